@@ -3,7 +3,9 @@
 #include "ColorConversion.h"
 #include "JpegCodec.h"
 #include "KVL_canvas.h"
+#include "KVL_colors.h"
 #include "KVL_geomap.h"
+#include "MapLayout.h"
 #include "ProgramStarter.h"
 #include "UntPagina.h"
 
@@ -23,10 +25,6 @@
 namespace {
 
 constexpr QSize kClientSize(645, 373);
-constexpr TColor kMoneyGreen = 0x00C0DCC0;
-constexpr TColor kSkyBlue = 0x00F0CAA6;
-constexpr TColor kRed = 0x000000FF;
-constexpr TColor kBlue = 0x00FF0000;
 constexpr int kWindowFontPixels = 11;  // 8 points
 constexpr int kButtonFontPixels = 13;  // 10 points
 const char* const kFontName = "Tahoma";
@@ -37,10 +35,6 @@ const char* const kCompanyName = "Brenlow Software S.A.S.";
 // The two map controls, laid out with zero height; both carry the same property values.
 constexpr QRect kGeoMap1Geometry(376, 280, 500, 0);
 constexpr QRect kGeoMap2Geometry(88, 328, 500, 0);
-constexpr double kMapCacheMagLimit = 0.6666666666666666;
-constexpr TColor kSilver = 0x00C0C0C0;
-constexpr TColor kBlack = 0x00000000;
-const char* const kMapEmptyMsg = "GeoMap: empty";
 // Geometry, bevel width and colour of the two panels and of the picture on Panel2.
 constexpr QRect kPanel1Geometry(0, 0, 256, 353);
 constexpr QRect kPanel2Geometry(256, 0, 389, 353);
@@ -63,14 +57,14 @@ constexpr QSize kButtonSize(246, 35);
 
 // In creation order, which is also the stacking order and the tab order.
 const TButtonLayout kButtons[] = {
-    {&TFrmVelmo::BitBtn1, "BitBtn1", "&Contabilidad", 9, kRed, &TFrmVelmo::BitBtn1Click},
-    {&TFrmVelmo::BitBtn2, "BitBtn2", "&Nomina", 218, kRed, &TFrmVelmo::BitBtn2Click},
-    {&TFrmVelmo::BitBtn3, "BitBtn3", "A&lmacen", 183, kRed, &TFrmVelmo::BitBtn3Click},
-    {&TFrmVelmo::BitBtn4, "BitBtn4", "&Pos", 43, kRed, &TFrmVelmo::BitBtn4Click},
-    {&TFrmVelmo::BitBtn5, "BitBtn5", "&Administracion Vehiculos", 79, kRed, &TFrmVelmo::BitBtn5Click},
-    {&TFrmVelmo::BitBtn6, "BitBtn6", "&Gestion Carga", 115, kRed, &TFrmVelmo::BitBtn6Click},
-    {&TFrmVelmo::BitBtn7, "BitBtn7", "G&estion Pasajeros", 149, kRed, &TFrmVelmo::BitBtn7Click},
-    {&TFrmVelmo::BitBtn8, "BitBtn8", "Pagina &Web", 255, kBlue, &TFrmVelmo::BitBtn8Click},
+    {&TFrmVelmo::BitBtn1, "BitBtn1", "&Contabilidad", 9, clRed, &TFrmVelmo::BitBtn1Click},
+    {&TFrmVelmo::BitBtn2, "BitBtn2", "&Nomina", 218, clRed, &TFrmVelmo::BitBtn2Click},
+    {&TFrmVelmo::BitBtn3, "BitBtn3", "A&lmacen", 183, clRed, &TFrmVelmo::BitBtn3Click},
+    {&TFrmVelmo::BitBtn4, "BitBtn4", "&Pos", 43, clRed, &TFrmVelmo::BitBtn4Click},
+    {&TFrmVelmo::BitBtn5, "BitBtn5", "&Administracion Vehiculos", 79, clRed, &TFrmVelmo::BitBtn5Click},
+    {&TFrmVelmo::BitBtn6, "BitBtn6", "&Gestion Carga", 115, clRed, &TFrmVelmo::BitBtn6Click},
+    {&TFrmVelmo::BitBtn7, "BitBtn7", "G&estion Pasajeros", 149, clRed, &TFrmVelmo::BitBtn7Click},
+    {&TFrmVelmo::BitBtn8, "BitBtn8", "Pagina &Web", 255, clBlue, &TFrmVelmo::BitBtn8Click},
 };
 constexpr QRect kSpeedButton9Geometry(15, 298, 226, 44);
 
@@ -108,7 +102,7 @@ TFrmVelmo::TFrmVelmo(const QString& ProgramDirectory, const QUrl& PageAddress)
   setWindowTitle("Velmo");
   setFixedSize(kClientSize);
   move(0, 0);
-  PaintBackground(this, ToQColor(kMoneyGreen));
+  PaintBackground(this, ToQColor(clMoneyGreen));
   setFont(LayoutFont(kWindowFontPixels, false));
 
   // Children in creation order; later ones lie above earlier ones.
@@ -138,32 +132,13 @@ void TFrmVelmo::CreateStatusBar() {
 TGeoMap* TFrmVelmo::CreateGeoMap(const char* Name, const QRect& Geometry) {
   auto* map = new TGeoMap(this);
   map->setObjectName(Name);
-  // Applied as a loaded layout is: through the setters, with no view entering the zoom history.
-  map->BeginLayoutLoad();
-  map->setGeometry(Geometry);
-  map->SetAllowPan(true);
-  map->SetAntiAlias(true);
-  map->SetCalibModel(cmUndefined);
-  map->SetCacheMagLimit(kMapCacheMagLimit);
-  map->SetColorBackGnd(kSilver);
-  map->SetColorGraticule(kBlue);
-  map->SetColorCalibPoints(kRed);
-  map->SetColorFrame(kBlack);
-  map->SetConfinePanToMapImage(true);
-  map->SetEmptyMsg(kMapEmptyMsg);
-  map->SetFrameStyle(fsSimple);
-  map->SetUTMGridDist(0);
-  map->SetUTMZone(0);
-  map->SetUTMHemisphere(hemiNorth);
-  map->SetMouseAction(maPan);
-  map->SetShowGraticule(sgNone);
-  map->EndLayoutLoad();
+  ApplyMapLayout(*map, Geometry, kLauncherMapLayout);
   return map;
 }
 
 void TFrmVelmo::CreatePanel1() {
   Panel1 = RaisedPanel(this, "Panel1", kPanel1Geometry);
-  PaintBackground(Panel1, ToQColor(kSkyBlue));
+  PaintBackground(Panel1, ToQColor(clSkyBlue));
   const QFont buttonFont = LayoutFont(kButtonFontPixels, true);
 
   // A speed button: pressed by mouse or accelerator, never focused.

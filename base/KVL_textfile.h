@@ -20,14 +20,8 @@
 #include <vector>
 
 #include "KVL_bytestream.h"
+#include "KVL_cp1252.h"
 
-// UTF-8 text of Windows-1252 bytes.
-std::string Windows1252ToUtf8(std::string_view Bytes);
-// Appends the UTF-8 text of Windows-1252 bytes to Out.
-void AppendWindows1252AsUtf8(std::string& Out, std::string_view Bytes);
-// Windows-1252 bytes of a UTF-8 text: one byte per character, "?" for every character that
-// Windows-1252 cannot represent and for every byte that is not part of a well-formed sequence.
-std::string Utf8ToWindows1252(const std::string& Text);
 
 enum TTextFileMode : uint8_t {
   tmRead,     // an existing file, read from its start

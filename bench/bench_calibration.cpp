@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "KVL_calibration.h"
+#include "KVL_geomap_calibration.h"
 #include "KVL_math2_curvefit.h"
 
 namespace {
@@ -22,15 +22,14 @@ TCoords ConeCoords(double x, double y) {
 
 // 200 points on a 20 x 10 grid over the image, with coordinates of a plausible map of the model.
 void Calibrate(TGeoCalibration& calib, TCalibModel model) {
-  calib.SetMapImageSize(kWidth, kHeight);
-  calib.SetBitmapSize(kWidth, kHeight);
-  calib.MutableCalibData().UTMZone = 32;
+  TCalibData data = calib.CalibData();
+  data.UTMZone = 32;
   calib.StoreCalibModel(model);
   for (int i = 0; i < kPoints; ++i) {
     const int32_t x = 50 + (i % 20) * 100;
     const int32_t y = 50 + (i / 20) * 140;
     const TCoords cone = ConeCoords(x, y);
-    TCalQuad& q = calib.MutableCalibData().CalQuads[i + 1];
+    TCalQuad& q = data.CalQuads[i + 1];
     if (model == cmUTM) {
       q = TCalQuad{5330000.0 - 50.0 * y, 400000.0 + 50.0 * x, x, y};
     } else if (model == cmConicConformal) {
@@ -39,7 +38,8 @@ void Calibrate(TGeoCalibration& calib, TCalibModel model) {
       q = TCalQuad{50.0 - y / 61.3 + 1e-6 * x * x / 100, 5.0 + x / 43.7, x, y};
     }
   }
-  calib.MutableCalibData().NumCalQuads = kPoints;
+  data.NumCalQuads = kPoints;
+  calib.SetCalibData(data);
   if (model == cmParabolicIp) {
     for (int l = 0; l < 2 * 10; ++l) {  // 10 parallels and 10 meridians of 10 points
       const bool parallel = l < 10;
@@ -55,7 +55,8 @@ void Calibrate(TGeoCalibration& calib, TCalibModel model) {
 
 void BM_Recalc(benchmark::State& state) {
   const auto model = static_cast<TCalibModel>(state.range(0));
-  TGeoCalibration calib;
+  const TFixedImageExtent image({kWidth, kHeight});
+  TGeoCalibration calib(image);
   Calibrate(calib, model);
   for (auto _ : state) {
     calib.RecalcCalibration();
@@ -67,7 +68,8 @@ void BM_Recalc(benchmark::State& state) {
 // Pixel to latitude and longitude and back, one round trip per item.
 void BM_RoundTrip(benchmark::State& state) {
   const auto model = static_cast<TCalibModel>(state.range(0));
-  TGeoCalibration calib;
+  const TFixedImageExtent image({kWidth, kHeight});
+  TGeoCalibration calib(image);
   Calibrate(calib, model);
   int32_t x = 0, y = 0;
   for (auto _ : state) {
@@ -86,7 +88,8 @@ void BM_RoundTrip(benchmark::State& state) {
 // The apex search's line fits done through TCurveFit: the alternative to the calibration's own
 // straight-line fit, which computes the same least-squares line without the store's other sums.
 void BM_ConicSearchWithCurveFit(benchmark::State& state) {
-  TGeoCalibration calib;
+  const TFixedImageExtent image({kWidth, kHeight});
+  TGeoCalibration calib(image);
   Calibrate(calib, cmConicConformal);
   const TCalibData& d = calib.CalibData();
   TCurveFit radial, angular;

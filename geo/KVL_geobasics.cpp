@@ -9,7 +9,6 @@ namespace {
 // The UTM area and the grid of zones and bands.
 constexpr double kSouthLimit = -80.0;  // degrees
 constexpr double kNorthLimit = 84.0;   // degrees
-constexpr int kZoneCount = 60;
 constexpr int kZoneWidth = 6;  // degrees
 
 // What the series need of one ellipsoid, derived from its two axes at compile time.
@@ -91,7 +90,7 @@ void CalcUTMZone(double Lat, double Long, int& Zone, char& Band) noexcept {
 }
 
 double UTMCentralMeridian(int Zone) noexcept {
-  if (Zone < 1 || Zone > kZoneCount) return 0.0;
+  if (Zone < 1 || Zone > kUTMZoneCount) return 0.0;
   return static_cast<double>((kZoneWidth * Zone - 183) * kDegToRad);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "KVL_angles.h"
 #include "KVL_geoellipsoids.h"
 
 enum THemisphere : uint8_t { hemiNorth, hemiSouth };
@@ -17,9 +18,8 @@ inline constexpr double kUtmScale = 0.9996;
 inline constexpr double kUtmFalseEasting = 500'000.0;
 inline constexpr double kUtmFalseNorthingSouth = 10'000'000.0;
 
-// Degrees to radians in extended precision; radians to degrees as a double.
-inline constexpr long double kDegToRad = 3.14159265358979323846264338327950288L / 180.0L;
-inline constexpr double kRadToDeg = 57.29577951308232;
+// UTM zones are numbered 1 ... kUTMZoneCount.
+inline constexpr int kUTMZoneCount = 60;
 
 // Zone (1 ... 60) and latitude band ('C' ... 'X' without 'I' and 'O') of a point given in degrees,
 // with the Norway (band V) and Svalbard (band X) exceptions. Outside 80S ... 84N or

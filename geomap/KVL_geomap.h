@@ -1,21 +1,26 @@
 // TGeoMap: a control that shows a raster map image and ties its pixels to geographic coordinates.
-// A facade over the widget-free calibration (KVL_calibration.h); it adds the view (TopLeft,
-// Magnification), the bitmaps, repainting, events and the mouse.
+// A facade: each concern lives in a class of its own that the control owns and forwards to in one
+// line; the control adds what needs Qt: repainting, events, and Qt's paint and resize events.
 //
-// Sources by concern: KVL_geomap.cpp (lifecycle, Clear, painting to the screen),
-// KVL_geomap_state.cpp (properties), KVL_geomap_view.cpp (zoom history, confining and fitting
-// the view, view conversions).
+// Rooms: TMapImage (KVL_geomap_images.h: the map image, its file name and size),
+// TGeoCalibration (KVL_geomap_calibration.h: calibration and conversions), TMapViewport
+// (KVL_geomap_viewport.h: TopLeft, Magnification, zoom history), TLandMarkStore
+// (KVL_geomap_landmarks.h), TMapRenderer (KVL_geomap_render.h: the picture and its settings).
+// KVL_geomap.cpp holds the lifecycle and painting, KVL_geomap_state.cpp the properties that
+// repaint.
 #pragma once
 
 #include <QWidget>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "KVL_calibration.h"
+#include "KVL_geomap_calibration.h"
+#include "KVL_geomap_images.h"
+#include "KVL_geomap_landmarks.h"
+#include "KVL_geomap_render.h"
 #include "KVL_geomap_types.h"
+#include "KVL_geomap_viewport.h"
 
 class TBitmap;
 
@@ -23,23 +28,13 @@ class TGeoMap : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int32_t kZoomHistorySize = 16;
-  static constexpr int32_t kInitialLandMarkRoom = 1000;
-  static constexpr int32_t kMinLMRandSampleLimit = 1000;  // exclusive
-  static constexpr double kMaxGratLineDist = 60.0;        // degrees
-  static constexpr int32_t kMaxUTMGridDist = 10000000;    // metres
-  static constexpr double kMinMagnification = 1e-4;       // control pixels per map image pixel
-  static constexpr double kMaxMagnification = 1e4;
+  static constexpr int32_t kZoomHistorySize = TMapViewport::kZoomHistorySize;
+  static constexpr double kMinMagnification = TMapViewport::kMinMagnification;
+  static constexpr double kMaxMagnification = TMapViewport::kMaxMagnification;
+  static constexpr int32_t kDefaultWidth = 500;  // control pixels
+  static constexpr int32_t kDefaultHeight = 400;
 
-  // One view of the zoom history.
-  struct TZoomEntry {
-    int32_t X = 0;  // TopLeft, map image pixels
-    int32_t Y = 0;
-    double Magnification = 0.0;
-    friend bool operator==(const TZoomEntry&, const TZoomEntry&) = default;
-  };
-
-  // Raises EKVLGeoMapError Component "Name": insufficient memory when the landmark array cannot
+  // Raises EKVLGeoMapError Component "Name": insufficient memory when the landmark storage cannot
   // be obtained.
   explicit TGeoMap(QWidget* AOwner = nullptr);
   ~TGeoMap() override;
@@ -50,72 +45,81 @@ class TGeoMap : public QWidget {
   // Composes the picture in AuxBmp and copies it to the front buffer; nothing while
   // SuppressPaint is true.
   virtual void Paint();
+  // What the screen shows: the last picture that Paint copied out.
+  const TBitmap& FrontBuffer() const { return *FFrontBmp; }
 
   // ---- published properties ----
 
   bool AllowPan() const { return FMouseAction == maPan; }
-  void SetAllowPan(bool Value);
-  bool AntiAlias() const { return FAntiAlias; }
+  void SetAllowPan(bool Value) { FMouseAction = Value ? maPan : maNone; }
+  bool AntiAlias() const { return FRenderer.AntiAlias(); }
   void SetAntiAlias(bool Value);
   TCalibModel CalibModel() const { return FCalib.CalibModel(); }
   void SetCalibModel(TCalibModel Model) { FCalib.SetCalibModel(Model); }
-  double CacheMagLimit() const { return FCacheMagLimit; }
+  double CacheMagLimit() const { return FRenderer.CacheMagLimit(); }
+  // Repaints only when Magnification is below the full limit, where a cache can be in use.
   void SetCacheMagLimit(double Value);
-  TColor ColorBackGnd() const { return FColorBakGnd; }
+  // Colours repaint even when unchanged.
+  TColor ColorBackGnd() const { return FRenderer.ColorBackGnd(); }
   void SetColorBackGnd(TColor Value);
-  TColor ColorGraticule() const { return FColorGratLine; }
+  TColor ColorGraticule() const { return FRenderer.ColorGraticule(); }
   void SetColorGraticule(TColor Value);
-  TColor ColorCalibPoints() const { return FColorGratPoints; }
+  TColor ColorCalibPoints() const { return FRenderer.ColorCalibPoints(); }
   void SetColorCalibPoints(TColor Value);
-  TColor ColorFrame() const { return FFrameColor; }
+  TColor ColorFrame() const { return FRenderer.ColorFrame(); }
   void SetColorFrame(TColor Value);
-  bool ConfinePanToMapImage() const { return FConfinePan; }
-  void SetConfinePanToMapImage(bool Value);
-  const std::string& EmptyMsg() const { return FEmptyMsg; }
+  bool ConfinePanToMapImage() const { return FView.ConfinePanToMapImage(); }
+  // True confines the view at once, without repainting.
+  void SetConfinePanToMapImage(bool Value) { FView.SetConfinePanToMapImage(Value); }
+  const std::string& EmptyMsg() const { return FRenderer.EmptyMsg(); }
   void SetEmptyMsg(const std::string& Value);
-  TFrameStyle FrameStyle() const { return FFrameStyle; }
+  TFrameStyle FrameStyle() const { return FRenderer.FrameStyle(); }
   void SetFrameStyle(TFrameStyle Value);
-  double GratLineDist() const { return FGratLineDist; }  // degrees, 0 = automatic
+  double GratLineDist() const { return FRenderer.GratLineDist(); }  // degrees, 0 = automatic
   void SetGratLineDist(double Value);
-  int32_t UTMGridDist() const { return FUTMGridDist; }  // metres, 0 = automatic
+  int32_t UTMGridDist() const { return FRenderer.UTMGridDist(); }  // metres, 0 = automatic
   void SetUTMGridDist(int32_t Value);
   int32_t UTMZone() const { return FCalib.CalibData().UTMZone; }
-  void SetUTMZone(int32_t Value);
-  THemisphere UTMHemisphere() const { return FCalib.CalibData().UTMSouth ? hemiSouth : hemiNorth; }
-  void SetUTMHemisphere(THemisphere Value);
+  void SetUTMZone(int32_t Value) { FCalib.SetUTMZone(Value); }
+  THemisphere UTMHemisphere() const { return FCalib.UTMHemisphere(); }
+  void SetUTMHemisphere(THemisphere Value) { FCalib.SetUTMHemisphere(Value); }
   TMouseActMode MouseAction() const { return FMouseAction; }
   void SetMouseAction(TMouseActMode Value) { FMouseAction = Value; }
-  TShowGrat ShowGraticule() const { return FShowGrat; }
+  TShowGrat ShowGraticule() const { return FRenderer.ShowGraticule(); }
   void SetShowGraticule(TShowGrat Value);
 
   // ---- public properties ----
 
   const TCalibData& CalibData() const { return FCalib.CalibData(); }
+  // Replaces the record without recalculation or repaint; see TGeoCalibration::SetCalibData.
   void SetCalibData(const TCalibData& Data) { FCalib.SetCalibData(Data); }
   const std::string& CalibDataFile() const { return FCalDatName; }
   const std::string& Caption() const { return FCalib.CalibData().Caption; }
-  void SetCaption(const std::string& Value) { FCalib.MutableCalibData().Caption = Value; }
-  int32_t HighLightLandMark() const { return FHighLM; }
-  const TLandMark& LandMarkDefault() const { return FDefaultLM; }
-  void SetLandMarkDefault(const TLandMark& Value) { FDefaultLM = Value; }
+  void SetCaption(const std::string& Value) { FCalib.SetCaption(Value); }
+  int32_t HighLightLandMark() const { return FLandMarks.HighLightLandMark(); }
+  const TLandMark& LandMarkDefault() const { return FLandMarks.LandMarkDefault(); }
+  void SetLandMarkDefault(const TLandMark& Value) { FLandMarks.SetLandMarkDefault(Value); }
   double LastClickLatitude() const;   // degrees, 0 when not valid
   double LastClickLongitude() const;  // degrees, 0 when not valid
   int32_t LastClickPosX() const { return FLastMClickPosX; }
   int32_t LastClickPosY() const { return FLastMClickPosY; }
-  int32_t LMRandomDisplayThreshold() const { return FLMRandSampleLimit; }
+  int32_t LMRandomDisplayThreshold() const { return FLandMarks.LMRandomDisplayThreshold(); }
   void SetLMRandomDisplayThreshold(int32_t Value);
-  double Magnification() const { return FMagnify; }
+  double Magnification() const { return FView.Magnification(); }
   // Values outside kMinMagnification ... kMaxMagnification are clamped; NaN and values <= 0 are
-  // ignored.
+  // ignored. TopLeft is not adjusted.
   void SetMagnification(double Value);
-  const std::string& MapImgFile() const { return FMapImgName; }
-  int32_t MapImgWidth() const { return FMapImgWidth; }
-  int32_t MapImgHeight() const { return FMapImgHeight; }
-  TBitmap& MapBitmap() { return *GrafBmp; }
-  int32_t NumLandMarks() const { return FNumLandMarks; }
+  const std::string& MapImgFile() const { return FImage.FileName(); }
+  int32_t MapImgWidth() const { return FImage.MapImageSize().Width; }
+  int32_t MapImgHeight() const { return FImage.MapImageSize().Height; }
+  const TBitmap& MapBitmap() const { return FImage.Bitmap(); }
+  // Copies Picture in as the map image "$unknown$", shows it from its top-left pixel and repaints.
+  // A picture of more than TMapImage::kMaxMapPixels raises EKVLGeoMapError and changes nothing.
+  void SetMapBitmap(const TBitmap& Picture);
+  int32_t NumLandMarks() const { return FLandMarks.NumLandMarks(); }
   bool SuppressPaint() const { return FSuppressPaint; }
   void SetSuppressPaint(bool Value);
-  TPoint TopLeft() const { return FTopLeft; }
+  TPoint TopLeft() const { return FView.TopLeft(); }
   void SetTopLeft(TPoint Value);
   TZoomState ZoomState() const { return FZoomState; }
 
@@ -125,22 +129,31 @@ class TGeoMap : public QWidget {
   void Clear();
   // Returns to the view stored Index steps back (0 = the last, -15 the oldest).
   void ZoomHistory(int32_t Index);
-  void ClearZoomHistory();
-  void PanMapToFillWindow();
+  void ClearZoomHistory() { FView.ClearZoomHistory(); }
+  void PanMapToFillWindow() { View().PanMapToFillWindow(); }
   // Fits the whole image into the control; without an image (a side of 0 pixels) nothing
   // changes and nothing is drawn.
   void ZoomFitPage();
-  TPoint ControlToMapImage(TPoint APoint) const;
-  TPoint MapImageToControl(TPoint APoint) const;
+  // Centres the view on a map image pixel, confined to the image.
+  void BringMapPixelToCenter(TPoint APoint);
+  // Centres the view on a position (degrees); nothing when the position has no pixel.
+  void BringLocationToCenter(double Latitude, double Longitude);
+  TPoint ControlToMapImage(TPoint APoint) const { return FView.ControlToMapImage(APoint); }
+  TPoint MapImageToControl(TPoint APoint) const { return FView.MapImageToControl(APoint); }
 
   // The applied window layout: the zoom history stores no view in between.
-  void BeginLayoutLoad() { FLoadingLayout = true; }
-  void EndLayoutLoad() { FLoadingLayout = false; }
+  void BeginLayoutLoad() { FView.BeginLayoutLoad(); }
+  void EndLayoutLoad() { FView.EndLayoutLoad(); }
 
-  // ---- calibration and conversions (KVL_calibration.h) ----
+  // ---- the rooms, for what the facade does not forward ----
 
   TGeoCalibration& Calibration() { return FCalib; }
   const TGeoCalibration& Calibration() const { return FCalib; }
+  const TMapViewport& Viewport() const { return FView; }
+  const TLandMarkStore& LandMarks() const { return FLandMarks; }
+
+  // ---- calibration and conversions (KVL_geomap_calibration.h) ----
+
   bool AddCalibPoint(TGratLineKind Kind, double LineValue, int32_t PixPosX, int32_t PixPosY) {
     return FCalib.AddCalibPoint(Kind, LineValue, PixPosX, PixPosY);
   }
@@ -200,66 +213,26 @@ class TGeoMap : public QWidget {
  protected:
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
+  // Records the map image pixel of the press (LastClickPosX/Y).
+  void mousePressEvent(QMouseEvent* Event) override;
 
-  // Composes the whole picture in AuxBmp.
-  void RenderMap();
-  void PushZoomHistory();
   void DoZoomPan();
-  // Tells the calibration the sizes of the map image and of GrafBmp.
-  void SyncImageSizes();
 
-  // Fields in the control's declaration order. The calibration model, its parameters (FGratMat
-  // and the model tables), CalibData and the restore buffers live in FCalib.
-  std::unique_ptr<TBitmap> AuxBmp;     // 15 bits per pixel
-  std::unique_ptr<TBitmap> FImgCache;  // 15 bits per pixel
-  double FCacheMag = 0.0;
-  bool FCacheAA = true;
-  double FCacheMagLimit = 0.0;
-  int32_t FNumLandMarks = 0;
-  std::vector<TLandMark> FLandMarks;
-  TLandMark FDefaultLM;
-  TColor FColorBakGnd = 0;
-  TFrameStyle FFrameStyle = fsNone;
-  TColor FFrameColor = 0;
-  TColor FColorGratLine = 0;
-  TColor FColorGratPoints = 0;
-  TColor FColBlackLine = 0;
-  TColor FColGrayLine = 0;
-  TColor FColWhiteLine = 0;
-  std::string FEmptyMsg;
-  bool FLButtonWasDown = false;
-  std::array<bool, 256> FLMClassVisible{};
-  int32_t FLMRandSampleLimit = 0;
-  std::string FMapImgName;
-  int32_t FMapImgWidth = 0;
-  int32_t FMapImgHeight = 0;
-  double FMagnify = 0.0;
-  TZoomState FZoomState = zsNormal;
-  TMouseBoxState FMouseBoxState = msNormal;
-  int32_t FMouseBoxX1 = 0, FMouseBoxX2 = 0, FMouseBoxY1 = 0, FMouseBoxY2 = 0;
-  int32_t FWindOldCornerX = 0, FWindOldCornerY = 0, FWindAnchorX = 0, FWindAnchorY = 0;
-  TShowGrat FShowGrat = sgNone;
-  TPoint FTopLeft;
-  bool FSuppressPaint = false;
-  bool FConfinePan = false;
-  TMouseActMode FMouseAction = maNone;
-  bool FRubberBandOn = false;
-  int32_t FRubberBAnchorX = 0, FRubberBAnchorY = 0, FRubberBandOldX = 0, FRubberBandOldY = 0;
-  bool FAntiAlias = false;
-  double FGratLineDist = 0.0;
-  int32_t FUTMGridDist = 0;
-  TGeoCalibration FCalib;
-  int32_t FHighLM = 0;
-  TColor FHighLMColFG = 0;
-  TColor FHighLMColBG = 0;
-  bool FHighLMTrans = false;
-  int32_t FTopLeftXAnchor = 0, FTopLeftYAnchor = 0;
-  TArray1<TZoomEntry, kZoomHistorySize> FZoomStack;
-  int32_t FZStackPoi = 1;
-  std::string FCalDatName;
-  int32_t MouseAnchorX = 0, MouseAnchorY = 0;
-  int32_t FLastMClickPosX = 0, FLastMClickPosY = 0;
-  std::unique_ptr<TBitmap> GrafBmp;    // the map image at full resolution
+ private:
+  // The viewport told the control's size: the widget's geometry is the one home of that size.
+  TMapViewport& View();
+
+  // The image comes first: the calibration and the viewport read its size.
+  TMapImage FImage;
+  TGeoCalibration FCalib{FImage};
+  TMapViewport FView{FImage};
+  TLandMarkStore FLandMarks;
+  TMapRenderer FRenderer;
   std::unique_ptr<TBitmap> FFrontBmp;  // what the screen shows; paintEvent only copies it
-  bool FLoadingLayout = false;
+  bool FSuppressPaint = false;
+  TMouseActMode FMouseAction = maPan;
+  TZoomState FZoomState = zsNormal;
+  int32_t FLastMClickPosX = 0;  // map image pixel of the last mouse-button press
+  int32_t FLastMClickPosY = 0;
+  std::string FCalDatName;
 };

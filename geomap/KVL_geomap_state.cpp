@@ -1,102 +1,67 @@
-// Property setters of the map control: compare or clamp, assign, then repaint where the property
-// repaints.
-#include <algorithm>
-#include <cmath>
-
+// Properties and view operations of the map control that repaint: the room takes the value
+// (comparing or clamping), then the control repaints where the property repaints.
 #include "KVL_geomap.h"
 
-namespace {
-
-constexpr int32_t kMinUTMZone = 1;
-constexpr int32_t kMaxUTMZone = 60;
-
-}  // namespace
-
-void TGeoMap::SetAllowPan(bool Value) { FMouseAction = Value ? maPan : maNone; }
-
 void TGeoMap::SetAntiAlias(bool Value) {
-  FAntiAlias = Value;
+  FRenderer.SetAntiAlias(Value);
   Paint();
 }
 
 void TGeoMap::SetCacheMagLimit(double Value) {
-  const double fullLimit = 2.0 / 3.0;
-  FCacheMagLimit = std::isnan(Value) ? 0.0 : std::clamp(Value, 0.0, fullLimit);
-  // Above the full limit no cache is ever used, so the picture cannot change.
-  if (FMagnify < fullLimit) Paint();
+  FRenderer.SetCacheMagLimit(Value);
+  // At or above the full limit no cache is ever used, so the picture cannot change.
+  if (Magnification() < TMapRenderer::kFullCacheMagLimit) Paint();
 }
 
-// Colours repaint even when unchanged.
 void TGeoMap::SetColorBackGnd(TColor Value) {
-  FColorBakGnd = Value;
+  FRenderer.SetColorBackGnd(Value);
   Paint();
 }
 
 void TGeoMap::SetColorGraticule(TColor Value) {
-  FColorGratLine = Value;
+  FRenderer.SetColorGraticule(Value);
   Paint();
 }
 
 void TGeoMap::SetColorCalibPoints(TColor Value) {
-  FColorGratPoints = Value;
+  FRenderer.SetColorCalibPoints(Value);
   Paint();
 }
 
 void TGeoMap::SetColorFrame(TColor Value) {
-  FFrameColor = Value;
+  FRenderer.SetColorFrame(Value);
   Paint();
 }
 
-void TGeoMap::SetConfinePanToMapImage(bool Value) {
-  FConfinePan = Value;
-  if (FConfinePan) PanMapToFillWindow();
-}
-
 void TGeoMap::SetEmptyMsg(const std::string& Value) {
-  FEmptyMsg = Value;
+  FRenderer.SetEmptyMsg(Value);
   Paint();
 }
 
 void TGeoMap::SetFrameStyle(TFrameStyle Value) {
-  if (Value == FFrameStyle) return;
-  FFrameStyle = Value;
-  Paint();
+  if (FRenderer.SetFrameStyle(Value)) Paint();
 }
 
 void TGeoMap::SetGratLineDist(double Value) {
-  FGratLineDist = std::isnan(Value) ? 0.0 : std::clamp(Value, 0.0, kMaxGratLineDist);
+  FRenderer.SetGratLineDist(Value);
   Paint();
 }
 
 void TGeoMap::SetUTMGridDist(int32_t Value) {
-  FUTMGridDist = std::clamp(Value, 0, kMaxUTMGridDist);
+  FRenderer.SetUTMGridDist(Value);
   Paint();
-}
-
-void TGeoMap::SetUTMZone(int32_t Value) {
-  if (Value >= kMinUTMZone && Value <= kMaxUTMZone) FCalib.MutableCalibData().UTMZone = Value;
-}
-
-void TGeoMap::SetUTMHemisphere(THemisphere Value) {
-  FCalib.MutableCalibData().UTMSouth = Value == hemiSouth;
 }
 
 void TGeoMap::SetShowGraticule(TShowGrat Value) {
-  if (Value == FShowGrat) return;
-  FShowGrat = Value;
-  Paint();
+  if (FRenderer.SetShowGraticule(Value)) Paint();
 }
 
 void TGeoMap::SetLMRandomDisplayThreshold(int32_t Value) {
-  if (Value <= kMinLMRandSampleLimit || Value == FLMRandSampleLimit) return;
-  FLMRandSampleLimit = Value;
-  Paint();
+  if (FLandMarks.SetLMRandomDisplayThreshold(Value)) Paint();
 }
 
 void TGeoMap::SetMagnification(double Value) {
-  if (!(Value > 0.0)) return;  // also refuses NaN
-  FMagnify = std::clamp(Value, kMinMagnification, kMaxMagnification);
-  Paint();
+  if (FView.SetMagnification(Value)) Paint();
 }
 
 void TGeoMap::SetSuppressPaint(bool Value) {
@@ -106,7 +71,27 @@ void TGeoMap::SetSuppressPaint(bool Value) {
 }
 
 void TGeoMap::SetTopLeft(TPoint Value) {
-  FTopLeft = Value;
+  FView.SetTopLeft(Value);
+  Paint();
+}
+
+void TGeoMap::ZoomHistory(int32_t Index) {
+  if (FView.ZoomHistory(Index)) Paint();
+}
+
+void TGeoMap::ZoomFitPage() {
+  if (View().ZoomFitPage()) Paint();
+}
+
+void TGeoMap::BringMapPixelToCenter(TPoint APoint) {
+  View().BringMapPixelToCenter(APoint);
+  Paint();
+}
+
+void TGeoMap::BringLocationToCenter(double Latitude, double Longitude) {
+  int32_t x = 0, y = 0;
+  if (!CalcPixelCoords(Latitude, Longitude, x, y)) return;
+  View().BringImagePixelToCenterWithin(TPoint{x, y});
   Paint();
 }
 

@@ -105,7 +105,7 @@ TAxisMap MapAxis(int32_t DstStart, int32_t DstSize, int32_t DestExtent, int32_t 
 }
 
 template <typename TSrc, typename TDst>
-void NearestRows(QImage& Dest, TPixelRect Dst, const QImage& Source, const TAxisMap& X,
+void NearestRows(QImage& Dest, TTransferRect Dst, const QImage& Source, const TAxisMap& X,
                  const TAxisMap& Y) {
   for (int32_t j = 0; j < Y.Count; ++j) {
     const auto* in = reinterpret_cast<const TSrc*>(Source.constScanLine(Y.Taps[j]));
@@ -125,7 +125,7 @@ void NearestRows(QImage& Dest, TPixelRect Dst, const QImage& Source, const TAxis
 }
 
 template <typename TSrc, typename TDst>
-void AveragedRows(QImage& Dest, TPixelRect Dst, const QImage& Source, const TAxisMap& X,
+void AveragedRows(QImage& Dest, TTransferRect Dst, const QImage& Source, const TAxisMap& X,
                   const TAxisMap& Y) {
   const int32_t x0 = X.MinTap, columns = X.MaxTap - X.MinTap + 1;
   std::vector<uint32_t> red(static_cast<size_t>(columns)), green(red.size()), blue(red.size());
@@ -162,7 +162,7 @@ void AveragedRows(QImage& Dest, TPixelRect Dst, const QImage& Source, const TAxi
 }
 
 template <typename TSrc, typename TDst>
-void Transfer(QImage& Dest, TPixelRect Dst, const QImage& Source, const TAxisMap& X,
+void Transfer(QImage& Dest, TTransferRect Dst, const QImage& Source, const TAxisMap& X,
               const TAxisMap& Y, TStretchMode Mode) {
   if (Mode == smHalftone) {
     AveragedRows<TSrc, TDst>(Dest, Dst, Source, X, Y);
@@ -172,7 +172,7 @@ void Transfer(QImage& Dest, TPixelRect Dst, const QImage& Source, const TAxisMap
 }
 
 template <typename TSrc>
-void TransferTo(QImage& Dest, TPixelRect Dst, const QImage& Source, const TAxisMap& X,
+void TransferTo(QImage& Dest, TTransferRect Dst, const QImage& Source, const TAxisMap& X,
                 const TAxisMap& Y, TStretchMode Mode) {
   if (Dest.format() == QImage::Format_RGB555) {
     Transfer<TSrc, uint16_t>(Dest, Dst, Source, X, Y, Mode);
@@ -183,7 +183,7 @@ void TransferTo(QImage& Dest, TPixelRect Dst, const QImage& Source, const TAxisM
 
 }  // namespace
 
-void StretchTransfer(QImage& Dest, TPixelRect Dst, const QImage& Source, TPixelRect Src,
+void StretchTransfer(QImage& Dest, TTransferRect Dst, const QImage& Source, TTransferRect Src,
                      TStretchMode Mode) {
   if (Dst.Width < 1 || Dst.Height < 1 || Src.Width < 1 || Src.Height < 1) return;
   if (Source.isNull() || Dest.isNull()) return;

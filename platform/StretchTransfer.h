@@ -5,7 +5,7 @@
 
 #include "KVL_canvas.h"
 
-struct TPixelRect {
+struct TTransferRect {
   int32_t Left = 0;
   int32_t Top = 0;
   int32_t Width = 0;
@@ -18,5 +18,5 @@ struct TPixelRect {
 // when enlarging (per axis). A destination pixel whose centre maps outside Source keeps its colour,
 // as do destination pixels outside Dest. Rectangles with a width or height below 1 transfer
 // nothing. Source must not share memory with Dest.
-void StretchTransfer(QImage& Dest, TPixelRect Dst, const QImage& Source, TPixelRect Src,
+void StretchTransfer(QImage& Dest, TTransferRect Dst, const QImage& Source, TTransferRect Src,
                      TStretchMode Mode);

@@ -268,8 +268,8 @@ void TQtCanvas::StretchRect(int32_t DestLeft, int32_t DestTop, int32_t DestWidth
                             int32_t SrcTop, int32_t SrcWidth, int32_t SrcHeight,
                             TStretchMode Mode) {
   const QImage& source = SameKind(Source).FTarget;
-  const TPixelRect dst{DestLeft, DestTop, DestWidth, DestHeight};
-  const TPixelRect src{SrcLeft, SrcTop, SrcWidth, SrcHeight};
+  const TTransferRect dst{DestLeft, DestTop, DestWidth, DestHeight};
+  const TTransferRect src{SrcLeft, SrcTop, SrcWidth, SrcHeight};
   if (&source == &FTarget) {
     StretchTransfer(FTarget, dst, source.copy(), src,
                     Mode);  // deep copy: the rectangles may overlap

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit tests, the launcher's GUI tests (on a virtual
-# display when there is no screen), the fuzz corpus replays, and the same Qt-free suites again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# display when there is no screen), the fuzz corpus replays, an install used by a consumer project,
+# and the Qt-free suites (the map control's core among them) again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 jobs=$(nproc)
+# CI holds the build to no warnings at all; a developer's newer compiler may warn first.
+werror=OFF
+if [ -n "${CI:-}" ]; then werror=ON; fi
 export jobs  # run_ctest also runs inside xvfb-run's shell
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR="$werror" >/dev/null
 cmake --build build -j "$jobs"
 
 # WebEngine runs as root here and there is no GPU: tests only, the product keeps its sandbox.
@@ -23,6 +27,6 @@ else
 fi
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DVELMO_SANITIZE=ON -DVELMO_BUILD_GUI=OFF -DVELMO_BUILD_BENCH=OFF >/dev/null
+  -DVELMO_SANITIZE=ON -DVELMO_BUILD_GUI=OFF -DVELMO_BUILD_BENCH=OFF -DVELMO_WERROR="$werror" >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan

@@ -4,6 +4,7 @@
 
 #include "JpegCodec.h"
 #include "KVL_geomap.h"
+#include "MapLayout.h"
 
 #include <QFile>
 #include <QFrame>
@@ -74,7 +75,7 @@ TEST_F(LauncherTest, ChildrenInCreationOrder) {
   EXPECT_EQ(names.join(' ').toStdString(), "SbContabilidad GeoMap1 GeoMap2 Panel1 Panel2");
 }
 
-TEST_F(LauncherTest, MapControlsHaveZeroHeightAndTheLayoutValues) {
+TEST_F(LauncherTest, MapControlsHaveZeroHeightAndNoEventHandlers) {
   Open(TProgramKind::Recording);
   const struct {
     TGeoMap* Map;
@@ -88,28 +89,64 @@ TEST_F(LauncherTest, MapControlsHaveZeroHeightAndTheLayoutValues) {
     EXPECT_EQ(m.Map->parentWidget(), Window.get());
     EXPECT_EQ(m.Map->objectName(), m.Name);
     EXPECT_EQ(m.Map->geometry(), m.Geometry);
-    EXPECT_TRUE(m.Map->AllowPan());
-    EXPECT_TRUE(m.Map->AntiAlias());
-    EXPECT_EQ(m.Map->CalibModel(), cmUndefined);
-    EXPECT_EQ(m.Map->CacheMagLimit(), 2.0 / 3.0);
-    EXPECT_EQ(m.Map->ColorBackGnd(), 0x00C0C0C0u);
-    EXPECT_EQ(m.Map->ColorGraticule(), 0x00FF0000u);
-    EXPECT_EQ(m.Map->ColorCalibPoints(), 0x000000FFu);
-    EXPECT_EQ(m.Map->ColorFrame(), 0x00000000u);
-    EXPECT_TRUE(m.Map->ConfinePanToMapImage());
-    EXPECT_EQ(m.Map->EmptyMsg(), "GeoMap: empty");
-    EXPECT_EQ(m.Map->FrameStyle(), fsSimple);
-    EXPECT_EQ(m.Map->UTMGridDist(), 0);
-    EXPECT_EQ(m.Map->UTMZone(), 0);
-    EXPECT_EQ(m.Map->UTMHemisphere(), hemiNorth);
-    EXPECT_EQ(m.Map->MouseAction(), maPan);
-    EXPECT_EQ(m.Map->ShowGraticule(), sgNone);
+    EXPECT_EQ(m.Map->ColorBackGnd(), kLauncherMapLayout.ColorBackGnd);
     EXPECT_FALSE(m.Map->OnBeginRubberBand || m.Map->OnContinueRubberBand ||
                  m.Map->OnEndRubberBand || m.Map->OnDataLoading || m.Map->OnDataRendered ||
                  m.Map->OnBeforeRenderData || m.Map->OnDrawLandmark || m.Map->OnMapImageRequest ||
                  m.Map->OnLandMarkAction || m.Map->OnZoomPan)
         << "no event handler is attached";
   }
+}
+
+// The launcher's values are mostly the control's defaults, so a control that already holds them
+// would not show a value the layout forgets: the layout is applied to a control that holds other
+// values everywhere.
+TEST(LauncherMapLayout, SetsEveryValueThroughTheSetters) {
+  const TMapLayout& layout = kLauncherMapLayout;
+  EXPECT_EQ(layout.CacheMagLimit, 2.0 / 3.0);
+  EXPECT_EQ(layout.ColorBackGnd, 0x00C0C0C0u);
+  EXPECT_EQ(layout.ColorGraticule, 0x00FF0000u);
+  EXPECT_EQ(layout.ColorCalibPoints, 0x000000FFu);
+  EXPECT_EQ(layout.ColorFrame, 0x00000000u);
+  EXPECT_EQ(layout.EmptyMsg, "GeoMap: empty");
+
+  TGeoMap map;
+  map.SetAllowPan(false);
+  map.SetAntiAlias(false);
+  map.SetCalibModel(cmEquiRect);
+  map.SetCacheMagLimit(0.1);
+  map.SetColorBackGnd(0x010101);
+  map.SetColorGraticule(0x020202);
+  map.SetColorCalibPoints(0x030303);
+  map.SetColorFrame(0x040404);
+  map.SetConfinePanToMapImage(false);
+  map.SetEmptyMsg("other");
+  map.SetFrameStyle(fsRaised);
+  map.SetUTMGridDist(500);
+  map.SetUTMZone(33);
+  map.SetUTMHemisphere(hemiSouth);
+  map.SetMouseAction(maZoom);
+  map.SetShowGraticule(sgLines);
+
+  ApplyMapLayout(map, QRect(376, 280, 500, 0), layout);
+  EXPECT_EQ(map.geometry(), QRect(376, 280, 500, 0));
+  EXPECT_EQ(map.AllowPan(), layout.AllowPan);
+  EXPECT_EQ(map.AntiAlias(), layout.AntiAlias);
+  EXPECT_EQ(map.CalibModel(), layout.CalibModel);
+  EXPECT_EQ(map.CacheMagLimit(), layout.CacheMagLimit);
+  EXPECT_EQ(map.ColorBackGnd(), layout.ColorBackGnd);
+  EXPECT_EQ(map.ColorGraticule(), layout.ColorGraticule);
+  EXPECT_EQ(map.ColorCalibPoints(), layout.ColorCalibPoints);
+  EXPECT_EQ(map.ColorFrame(), layout.ColorFrame);
+  EXPECT_EQ(map.ConfinePanToMapImage(), layout.ConfinePanToMapImage);
+  EXPECT_EQ(map.EmptyMsg(), layout.EmptyMsg);
+  EXPECT_EQ(map.FrameStyle(), layout.FrameStyle);
+  EXPECT_EQ(map.UTMGridDist(), layout.UTMGridDist);
+  EXPECT_EQ(map.UTMHemisphere(), layout.UTMHemisphere);
+  EXPECT_EQ(map.MouseAction(), layout.MouseAction);
+  EXPECT_EQ(map.ShowGraticule(), layout.ShowGraticule);
+  // The stored zone 0 is outside 1 ... 60: the setter ignores it and the zone stays.
+  EXPECT_EQ(map.UTMZone(), 33);
 }
 
 TEST(LauncherArtwork, IsAProgressiveJfifOf927By569At96Dpi) {

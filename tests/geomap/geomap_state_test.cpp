@@ -1,19 +1,23 @@
 // The map control's state: construction defaults, property setters (clamping, ignoring, which
-// repaint), the zoom history, confining and fitting the view, Clear and the first picture.
+// repaint), the view operations as the control repaints them, Clear, the map image's size as the
+// calibration sees it, and the first picture.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 
 #include "KVL_geomap.h"
-#include "KVL_geomap_memory.h"
 #include "TBitmap.h"
+#include "failing_allocation.h"
+#include "raises.h"
 
 namespace {
 
-// A map control that counts the pictures it draws and opens its state to the tests.
+// A map control that counts the pictures it draws.
 class TCountingMap : public TGeoMap {
  public:
   int Draws = 0;
@@ -21,22 +25,18 @@ class TCountingMap : public TGeoMap {
     if (!SuppressPaint()) ++Draws;
     TGeoMap::Paint();
   }
-  using TGeoMap::FLandMarks;
-  using TGeoMap::FLMClassVisible;
-  using TGeoMap::FZStackPoi;
-  using TGeoMap::PushZoomHistory;
-  void SetImageSize(int32_t w, int32_t h) {
-    FMapImgName = w > 0 ? "map.jpg" : "";
-    FMapImgWidth = w;
-    FMapImgHeight = h;
-    SyncImageSizes();
-  }
-  void SetLastClick(int32_t x, int32_t y) {
-    FLastMClickPosX = x;
-    FLastMClickPosY = y;
-  }
-  TColor ScreenPixel(int32_t x, int32_t y) const { return FFrontBmp->Canvas().Pixel(x, y); }
+  // Takes a white map image of the given size.
+  void SetImageSize(int32_t w, int32_t h) { SetMapBitmap(TBitmap(w, h)); }
+  TColor ScreenPixel(int32_t x, int32_t y) const { return FrontBuffer().Canvas().Pixel(x, y); }
 };
+
+// Three points of an equirectangular map of 1000 x 1000 pixels from (0, 0) to (-10, 10) degrees.
+void CalibrateEquiRect(TGeoMap& map) {
+  map.SetCalibModel(cmEquiRect);
+  map.AddCalibPoint(0.0, 0.0, 0, 0);
+  map.AddCalibPoint(0.0, 10.0, 1000, 0);
+  map.AddCalibPoint(-10.0, 0.0, 0, 1000);
+}
 
 TEST(GeoMapState, ConstructionDefaults) {
   TCountingMap map;
@@ -46,7 +46,7 @@ TEST(GeoMapState, ConstructionDefaults) {
   EXPECT_EQ(map.TopLeft(), (TPoint{0, 0}));
   EXPECT_EQ(map.CalibModel(), cmUndefined);
   EXPECT_EQ(map.NumLandMarks(), 0);
-  EXPECT_EQ(map.FLandMarks.size(), 1000u);
+  EXPECT_EQ(map.LandMarks().Capacity(), 1000);
   EXPECT_EQ(std::bit_cast<uint64_t>(map.CacheMagLimit()), 0x3FE5555555555555u);
   EXPECT_TRUE(map.ConfinePanToMapImage());
   EXPECT_TRUE(map.AntiAlias());
@@ -65,15 +65,13 @@ TEST(GeoMapState, ConstructionDefaults) {
   EXPECT_EQ(map.CalibData().Ellipsoid, gelWGS84);
   EXPECT_EQ(map.MapImgWidth(), 0);
   EXPECT_EQ(map.MapBitmap().PixelFormat(), pfDevice);
-  EXPECT_EQ(map.FZStackPoi, 2);
-  for (const bool visible : map.FLMClassVisible) EXPECT_TRUE(visible);
-  const TLandMark& lm = map.LandMarkDefault();
-  EXPECT_EQ(lm.SymbolProps, (TSymbolProperties{lmCross, 7, 0x00FF0000, 0x00FFFFFF, false, 0, 10}));
-  EXPECT_EQ(lm.Caption.FontName, "MS Sans Serif");
-  EXPECT_EQ(lm.Caption.dy, 8);
-  EXPECT_EQ(lm.Caption.HAlignment, taCenter);
-  EXPECT_TRUE(lm.Caption.Transparent);
+  EXPECT_EQ(map.LandMarkDefault(), map.LandMarks().LandMarkDefault());
+  EXPECT_EQ(map.LandMarkDefault().SymbolProps.Kind, lmCross);
+  map.ZoomHistory(-1);  // the history holds the initial view only
   EXPECT_EQ(map.Draws, 0);
+  map.SetTopLeft({4, 4});
+  map.ZoomHistory(0);
+  EXPECT_EQ(map.TopLeft(), (TPoint{0, 0}));
 }
 
 TEST(GeoMapState, OutOfRangeValuesAreClampedOrIgnored) {
@@ -185,7 +183,7 @@ TEST(GeoMapState, SuppressPaintDefersToOneDraw) {
   EXPECT_EQ(map.Draws, 1);
 }
 
-TEST(GeoMapState, ZoomHistoryRing) {
+TEST(GeoMapState, ZoomHistoryRepaintsOnlyWhenItRestoresAView) {
   TCountingMap map;
   map.SetTopLeft({5, 6});
   map.SetMagnification(2);
@@ -200,24 +198,6 @@ TEST(GeoMapState, ZoomHistoryRing) {
   EXPECT_EQ(map.TopLeft(), (TPoint{5, 6}));
   EXPECT_EQ(map.Magnification(), 2.0);
   EXPECT_EQ(map.Draws, 1);
-
-  // 17 views (the cleared history's own and 16 more): the first is overwritten.
-  map.ClearZoomHistory();
-  for (int32_t v = 1; v <= 16; ++v) {
-    map.SetTopLeft({v, v});
-    map.PushZoomHistory();
-  }
-  map.ZoomHistory(-15);
-  EXPECT_EQ(map.TopLeft(), (TPoint{1, 1}));
-  map.ZoomHistory(-14);
-  EXPECT_EQ(map.TopLeft(), (TPoint{2, 2}));
-  map.ZoomHistory(0);
-  EXPECT_EQ(map.TopLeft(), (TPoint{16, 16}));
-
-  map.BeginLayoutLoad();
-  map.PushZoomHistory();
-  map.EndLayoutLoad();
-  EXPECT_EQ(map.FZStackPoi, 2);
 }
 
 TEST(GeoMapState, PanConfinesTheViewAndZoomFitPageFitsTheImage) {
@@ -238,18 +218,15 @@ TEST(GeoMapState, PanConfinesTheViewAndZoomFitPageFitsTheImage) {
   EXPECT_EQ(map.TopLeft(), (TPoint{0, 0}));
   EXPECT_EQ(map.Draws, 1);
 
-  map.SetImageSize(1000, 200);  // the width ratio is the smaller one
+  map.resize(250, 100);  // the control's new size counts at once
   map.ZoomFitPage();
-  EXPECT_EQ(map.Magnification(), 0.5);
-  map.SetImageSize(100, 200);
-  map.ZoomFitPage();
-  EXPECT_EQ(map.Magnification(), 2.0);
+  EXPECT_EQ(map.Magnification(), 0.125);
 
-  map.SetImageSize(0, 0);
+  map.Clear();  // no image any more
   map.SetTopLeft({7, 7});
   map.Draws = 0;
   map.ZoomFitPage();
-  EXPECT_EQ(map.Magnification(), 2.0);
+  EXPECT_EQ(map.Magnification(), 0.125);
   EXPECT_EQ(map.TopLeft(), (TPoint{7, 7}));
   EXPECT_EQ(map.Draws, 0);
 }
@@ -257,8 +234,9 @@ TEST(GeoMapState, PanConfinesTheViewAndZoomFitPageFitsTheImage) {
 TEST(GeoMapState, ClearEmptiesCalibrationAndImageButKeepsTheBitmap) {
   TCountingMap map;
   map.setObjectName("GeoMap1");
-  map.SetImageSize(1000, 1000);
-  map.MapBitmap().SetSize(30, 20);
+  map.SetImageSize(30, 20);
+  EXPECT_EQ(map.MapImgFile(), "$unknown$");
+  EXPECT_EQ(map.MapImgWidth(), 30);
   map.SetCalibModel(cmEquiRect);
   map.AddCalibPoint(1.0, 2.0, 3, 4);
   map.SetCaption("Alps");
@@ -271,37 +249,61 @@ TEST(GeoMapState, ClearEmptiesCalibrationAndImageButKeepsTheBitmap) {
   EXPECT_EQ(map.MapImgFile(), "");
   EXPECT_EQ(map.MapImgWidth(), 0);
   EXPECT_EQ(map.MapBitmap().Width(), 30);
-  try {
-    map.AddCalibPoint(gtlParallel, 1.0, 2, 3);
-    FAIL() << "no error";
-  } catch (const EKVLGeoMapError& e) {
-    EXPECT_STREQ(e.what(),
-                 "Component \"GeoMap1\": current calibration model does not support this "
-                 "version of AddCalibPoint");
-  }
+  EXPECT_TRUE(Raises<EKVLGeoMapError>(
+      [&] { map.AddCalibPoint(gtlParallel, 1.0, 2, 3); },
+      "Component \"GeoMap1\": current calibration model does not support this version of "
+      "AddCalibPoint"));
 }
 
-TEST(GeoMapState, LastClickPosition) {
+TEST(GeoMapState, LastClickPositionIsTheImagePixelOfAPress) {
   TCountingMap map;
-  map.SetLastClick(500, 500);
-  EXPECT_EQ(map.LastClickLatitude(), 0.0);  // not calibrated
-  map.MapBitmap().SetSize(1000, 1000);
-  map.SetCalibModel(cmEquiRect);
-  map.AddCalibPoint(0.0, 0.0, 0, 0);
-  map.AddCalibPoint(0.0, 10.0, 1000, 0);
-  map.AddCalibPoint(-10.0, 0.0, 0, 1000);
-  EXPECT_NEAR(map.LastClickLatitude(), -5.0, 1e-12);
-  EXPECT_NEAR(map.LastClickLongitude(), 5.0, 1e-12);
+  map.SetImageSize(1000, 1000);
+  map.SetMagnification(0.5);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(250, 200), QPointF(250, 200),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&map, &press);
   EXPECT_EQ(map.LastClickPosX(), 500);
+  EXPECT_EQ(map.LastClickPosY(), 400);
+  EXPECT_EQ(map.LastClickLatitude(), 0.0);  // not calibrated
+  CalibrateEquiRect(map);
+  EXPECT_NEAR(map.LastClickLatitude(), -4.0, 1e-12);
+  EXPECT_NEAR(map.LastClickLongitude(), 5.0, 1e-12);
 }
 
-TEST(GeoMapState, InsufficientMemoryNamesTheControl) {
-  try {
-    AllocateOrFail("GeoMap1", [] { throw std::bad_alloc(); });
-    FAIL() << "no error";
-  } catch (const EKVLGeoMapError& e) {
-    EXPECT_STREQ(e.what(), "Component \"GeoMap1\": insufficient memory");
+TEST(GeoMapState, CalibrationSeesTheSizeOfANewMapImage) {
+  TCountingMap map;
+  map.SetImageSize(1000, 1000);
+  CalibrateEquiRect(map);
+  EXPECT_NEAR(map.CalibData().Corners[gcoBottomRight].Latit, -10.0, 1e-9);
+  map.SetImageSize(500, 200);
+  map.CalcExtentsAndResolution();
+  const TCalibData& d = map.CalibData();
+  EXPECT_NEAR(d.Corners[gcoBottomRight].Latit, -2.0, 1e-9);
+  EXPECT_NEAR(d.Corners[gcoBottomRight].Longit, 5.0, 1e-9);
+  EXPECT_NEAR(d.Corners[gcoTopRight].Longit, 5.0, 1e-9);
+  EXPECT_GT(d.Resolution, 0.0);
+}
+
+TEST(GeoMapState, PictureBeyondThePixelLimitIsRefused) {
+  TCountingMap map;
+  map.setObjectName("GeoMap1");
+  map.SetImageSize(20, 10);
+  EXPECT_TRUE(Raises<EKVLGeoMapError>(
+      [&] { map.SetImageSize(2001, 1500); },
+      "Component \"GeoMap1\": Cannot use map image, maximum of 3000000 pixels exceeded (size "
+      "of map is 2001 x 1500)"));
+  EXPECT_EQ(map.MapImgWidth(), 20);
+  EXPECT_EQ(map.MapBitmap().Width(), 20);
+}
+
+TEST(GeoMapState, InsufficientMemoryWhenTheLandmarkStorageCannotBeHad) {
+  std::unique_ptr<TGeoMap> map;
+  {
+    const TFailingAllocations refuse(64 * 1024);  // the storage of 1000 landmarks is larger
+    EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { map = std::make_unique<TGeoMap>(); },
+                                        "Component \"\": insufficient memory"));
   }
+  EXPECT_EQ(map, nullptr);
 }
 
 // Channels of two colours differ by less than the 15-bit quantisation step.
@@ -325,20 +327,6 @@ TEST(GeoMapPaint, EmptyMapShowsBackgroundMessageAndBlackFrame) {
   }
   EXPECT_GT(messagePixels, 5);
   for (int y = 1; y < 10; ++y) EXPECT_TRUE(Near(map.ScreenPixel(5, y), 0xC0C0C0));
-}
-
-TEST(GeoMapTypes, ShortTextsKeepTheirCapacityInWindows1252) {
-  const TLMIdentifier id(std::string("Forêt Noire de la Bavière"));
-  EXPECT_EQ(id.Length, 15);
-  EXPECT_EQ(id.ToString(), "Forêt Noire de ");
-  EXPECT_EQ(id.Bytes()[3], '\xEA');
-  const TLMText text(std::string("€ 日本"));
-  EXPECT_EQ(text.Bytes(), "\x80 ??");
-  EXPECT_EQ(text.ToString(), "€ ??");
-  EXPECT_EQ(CalibModelFromName("Equirect"), cmEquiRect);
-  EXPECT_EQ(CalibModelFromName("parabolicip"), cmParabolicIp);
-  EXPECT_EQ(CalibModelFromName("bogus"), cmUndefined);
-  EXPECT_STREQ(CalibModelName(cmUTM), "utm");
 }
 
 }  // namespace

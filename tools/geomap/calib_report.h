@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "KVL_calibration.h"
+#include "KVL_geomap_calibration.h"
 #include "calib_points.h"
 
 namespace geomap {

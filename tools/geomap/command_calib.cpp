@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "KVL_calibration.h"
+#include "KVL_geomap_calibration.h"
 #include "calib_points.h"
 #include "calib_report.h"
 #include "commands.h"
@@ -218,23 +218,23 @@ std::optional<std::vector<CalibPoint>> ReadPoints(const Options& options) {
 }
 
 // Stores the points and fits the model at once, so that no intermediate set of points is fitted.
-void Fit(const Options& options, const std::vector<CalibPoint>& points, TGeoCalibration& calib) {
+// There is no image: it is taken to reach to the last point (Image), so that the conic apex
+// search starts from the middle of the points.
+void Fit(const Options& options, const std::vector<CalibPoint>& points, TFixedImageExtent& Image,
+         TGeoCalibration& calib) {
   calib.StoreCalibModel(options.model);
-  TCalibData& data = calib.MutableCalibData();
+  TCalibData data = calib.CalibData();
   data.UTMZone = options.zone.value_or(data.UTMZone);
   data.UTMSouth = options.south;
   data.Ellipsoid = options.ellipsoid.value_or(gelWGS84);
   data.NumCalQuads = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
+  Image.Size = TImageSize{};
   for (const CalibPoint& p : points) {
     data.CalQuads[++data.NumCalQuads] = TCalQuad{p.first, p.second, p.x, p.y};
-    right = std::max(right, p.x);
-    bottom = std::max(bottom, p.y);
+    Image.Size.Width = std::max(Image.Size.Width, p.x);
+    Image.Size.Height = std::max(Image.Size.Height, p.y);
   }
-  // There is no image: it is taken to reach to the last point, so that the conic apex search
-  // starts from the middle of the points.
-  calib.SetMapImageSize(right, bottom);
+  calib.SetCalibData(data);
   calib.RecalcCalibration();
 }
 
@@ -289,9 +289,10 @@ int RunCalib(Arguments args) {
   const std::optional<std::vector<CalibPoint>> points = ReadPoints(options);
   if (!points) return kExitBadInput;
 
-  TGeoCalibration calib;
+  TFixedImageExtent image;
+  TGeoCalibration calib(image);
   try {
-    Fit(options, *points, calib);
+    Fit(options, *points, image, calib);
   } catch (const EKVLError& error) {
     std::cerr << kCommand << ": " << options.pointsFile << ": the fit failed: " << error.what()
               << '\n';

@@ -1,21 +1,19 @@
 // Conversions between map image pixels, control pixels and geographic coordinates, the map's
 // extents and resolution. Conversions read the fitted parameters as they are and never refit.
-#include "KVL_conversion.h"
+#include "KVL_geomap_calibration_conversion.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
-#include "KVL_calibration.h"
+#include "KVL_angles.h"
 #include "KVL_geobasics.h"
+#include "KVL_geomap_calibration.h"
 #include "KVL_math2_curvefit.h"
 #include "KVL_matrix.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kRadPerDeg = kPi / 180.0;
-constexpr double kMillerLatScale = 143.2394487827058;  // 2.5 · 180/π
+constexpr double kMillerLatScale = 143.2394487827058;  // 180/pi / kMillerLatitudeFactor
 constexpr double kFarAway = 1e20;  // start distance of the nearest-line searches
 constexpr int kMinLinesOfEachKind = 2;  // parallels and meridians for cmParabolicIp
 constexpr int32_t kMinGratMatRows = 4;
@@ -172,7 +170,7 @@ double TGeoCalibration::CalcLatitude(int32_t x, int32_t y, bool& valid) const {
         valid = false;
         return 0.0;
       }
-      lat = (std::atan(std::exp((fy - dB) / kB)) - kPi / 4.0) * kMillerLatScale;
+      lat = MillerLatitude((fy - dB) / kB);
       break;
     }
     case cmEquiRect: {
@@ -314,7 +312,7 @@ bool TGeoCalibration::CalcPixelCoords(double Lat, double Long, int32_t& x, int32
     case cmMillerCylindrical: {
       const auto& m = p.FMillercylPar;
       return ToPixels(m[2][1] * Long * kRadPerDeg + m[2][2],
-                      m[1][1] * std::log(std::tan(0.4 * Lat * kRadPerDeg + kPi / 4.0)) + m[1][2],
+                      m[1][1] * MillerNorthingTerm(Lat) + m[1][2],
                       x, y);
     }
     case cmEquiRect: {
@@ -368,8 +366,9 @@ std::optional<int32_t> TGeoCalibration::ColumnOnEasting(int32_t y, double E) con
 // ---- extents -----------------------------------------------------------------------------------
 
 void TGeoCalibration::CalcExtentsAndResolution() {
-  const int32_t w = FBitmapWidth;
-  const int32_t h = FBitmapHeight;
+  const TImageSize bitmap = FImage.BitmapSize();
+  const int32_t w = bitmap.Width;
+  const int32_t h = bitmap.Height;
   const auto coords = [this](int32_t x, int32_t y) {
     bool valid = false;  // ignored: an uncalibrated map gets what the conversions return
     const double lat = CalcLatitude(x, y, valid);
@@ -413,4 +412,14 @@ bool TGeoCalibration::IsPositionWithinMap(double Latit, double Longit) const {
     if (!(si * s0 > 0.0)) return false;
   }
   return true;
+}
+
+// ---- Miller's projection -----------------------------------------------------------------------
+
+double MillerNorthingTerm(double LatDeg) {
+  return std::log(std::tan(kPi / 4.0 + kMillerLatitudeFactor * LatDeg * kRadPerDeg));
+}
+
+double MillerLatitude(double Term) {
+  return (std::atan(std::exp(Term)) - kPi / 4.0) * kMillerLatScale;
 }

@@ -1,8 +1,8 @@
-#include "KVL_calibration.h"
+#include "KVL_geomap_calibration.h"
 
 #include <limits>
 
-#include "KVL_calib_solver.h"
+#include "KVL_geomap_calibration_solver.h"
 #include "KVL_matrix.h"
 
 namespace {
@@ -14,6 +14,8 @@ const char* const kAddNotSupported =
 const char* const kRemoveNotSupported =
     "current calibration model does not support this version of RemoveCalibPoint";
 const char* const kUTMZoneChanged = "UTM zone parameter changed";
+const char* const kCountsBeyondCapacity =
+    "calibration data hold more points or lines than a calibration can take";
 
 bool IsPointModel(TCalibModel Model) {
   return Model == cmBiquadraticPn || Model == cmConicConformal || Model == cmMillerCylindrical ||
@@ -29,22 +31,33 @@ int64_t SquaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 }  // namespace
 
-TGeoCalibration::TGeoCalibration() : FGratMat(std::make_unique<TMatrix>()) { ResetGratMat(); }
+TGeoCalibration::TGeoCalibration(const TMapImageExtent& Image)
+    : FImage(Image), FGratMat(std::make_unique<TMatrix>()) {
+  ResetGratMat();
+}
 
 TGeoCalibration::~TGeoCalibration() = default;
 
-void TGeoCalibration::SetMapImageSize(int32_t Width, int32_t Height) {
-  FMapImgWidth = Width;
-  FMapImgHeight = Height;
+void TGeoCalibration::Changed() const {
+  if (OnChanged) OnChanged();
 }
 
-void TGeoCalibration::SetBitmapSize(int32_t Width, int32_t Height) {
-  FBitmapWidth = Width;
-  FBitmapHeight = Height;
+void TGeoCalibration::SetCalibData(const TCalibData& Data) {
+  // The recalculation walks these counts through fixed arrays: a record beyond them would be
+  // read past their ends.
+  const auto within = [](int32_t Count, int32_t Capacity) {
+    return Count >= 0 && Count <= Capacity;
+  };
+  bool fits = within(Data.NumCalQuads, kMaxCalQuads) && within(Data.NumCalLines, kMaxCalLines);
+  for (int i = 1; fits && i <= Data.NumCalLines; ++i) {
+    fits = within(Data.CalLines[i].NumPoints, kMaxCalLinePoints);
+  }
+  if (!fits) Fail(kCountsBeyondCapacity);
+  FCalibData = Data;
 }
 
-void TGeoCalibration::Repaint() const {
-  if (OnRepaint) OnRepaint();
+void TGeoCalibration::SetUTMZone(int32_t Zone) {
+  if (Zone >= 1 && Zone <= kUTMZoneCount) FCalibData.UTMZone = Zone;
 }
 
 void TGeoCalibration::Fail(const std::string& Reason) const {
@@ -65,7 +78,7 @@ void TGeoCalibration::RecalcCalibration() {
   CalcGraticuleFits();
   CalcModelParams();
   CalcExtentsAndResolution();
-  Repaint();
+  Changed();
 }
 
 void TGeoCalibration::ClearCalibData() {
@@ -83,7 +96,7 @@ void TGeoCalibration::ClearCalibData() {
   FParams.FEquRectPLSP = {};
   FParams.FCalParsPLSP = {};
   FParams.FCalParsSPPL = {};
-  Repaint();
+  Changed();
 }
 
 bool TGeoCalibration::AddCalibPoint(TGratLineKind GratLineKind, double LineValue, int32_t PixPosX,
@@ -118,7 +131,7 @@ bool TGeoCalibration::AddPointForm(double Latit, double Longit, int32_t PixPosX,
     CalcExtentsAndResolution();
     stored = true;
   }
-  Repaint();
+  Changed();
   return stored;
 }
 

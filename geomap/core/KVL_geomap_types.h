@@ -10,6 +10,7 @@
 #include <string>
 
 #include "KVL_canvas.h"
+#include "KVL_cp1252.h"
 #include "KVL_geobasics.h"
 #include "KVL_kvlbase.h"
 
@@ -87,13 +88,9 @@ using TLMIdentifier = TShortText<15>;
 using TLMText = TShortText<80>;
 static_assert(sizeof(TLMIdentifier) == 16 && sizeof(TLMText) == 81);
 
-// Windows-1252 conversions of the 8-bit texts; Limit counts characters.
-std::string Utf8ToCp1252(const std::string& Utf8, std::size_t Limit);
-std::string Cp1252ToUtf8(const std::string& Bytes);
-
 template <std::size_t N>
 void TShortText<N>::Assign(const std::string& Utf8) {
-  const std::string bytes = Utf8ToCp1252(Utf8, N);
+  const std::string bytes = Utf8ToWindows1252(Utf8, N);
   Length = static_cast<uint8_t>(bytes.size());
   Chars.fill('\0');
   bytes.copy(Chars.data(), bytes.size());
@@ -101,7 +98,7 @@ void TShortText<N>::Assign(const std::string& Utf8) {
 
 template <std::size_t N>
 std::string TShortText<N>::ToString() const {
-  return Cp1252ToUtf8(Bytes());
+  return Windows1252ToUtf8(Bytes());
 }
 
 // ---- records -----------------------------------------------------------------------------------
@@ -203,6 +200,38 @@ struct TPixelRect {
   int32_t Top = 0;
   int32_t Right = 0;
   int32_t Bottom = 0;
+};
+
+// ---- the map image as the core sees it -------------------------------------------------------
+
+// Pixel size of a picture.
+struct TImageSize {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  friend bool operator==(const TImageSize&, const TImageSize&) = default;
+};
+
+// What the calibration and the viewport read of the map image. The image itself lives with the
+// control; the core reads its size through this interface at each use, so no copy of it can fall
+// out of step.
+class TMapImageExtent {
+ public:
+  virtual ~TMapImageExtent() = default;
+  // MapImgWidth x MapImgHeight, map image pixels: 0 x 0 when no map image is set.
+  virtual TImageSize MapImageSize() const = 0;
+  // The full-resolution bitmap, map image pixels; it keeps its picture (and size) after Clear.
+  virtual TImageSize BitmapSize() const = 0;
+};
+
+// A map image of fixed size for a calibration used without a control (tools, tests): the image
+// and its bitmap have the one size.
+class TFixedImageExtent final : public TMapImageExtent {
+ public:
+  TFixedImageExtent() = default;
+  explicit TFixedImageExtent(TImageSize ASize) : Size(ASize) {}
+  TImageSize MapImageSize() const override { return Size; }
+  TImageSize BitmapSize() const override { return Size; }
+  TImageSize Size;
 };
 
 // ---- events (the sender is the map control) ----------------------------------------------------

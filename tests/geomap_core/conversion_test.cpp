@@ -5,8 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "KVL_calibration.h"
-#include "KVL_conversion.h"
+#include "KVL_geomap_calibration.h"
+#include "sized_calibration.h"
+#include "KVL_geomap_calibration_conversion.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ TEST(ViewTransform, RealToPixelRejectsNonFiniteAndClampsTheRest) {
 
 // The documented three-point example on a 1000 x 1000 image.
 struct EquiRectExample : testing::Test {
-  TGeoCalibration calib;
+  TSizedCalibration calib;
   void SetUp() override {
-    calib.SetBitmapSize(1000, 1000);
+    calib.SetImageSize({1000, 1000});
     calib.SetCalibModel(cmEquiRect);
     calib.AddCalibPoint(0.0, 0.0, 0, 0);
     calib.AddCalibPoint(0.0, 10.0, 1000, 0);
@@ -79,7 +80,7 @@ TEST_F(EquiRectExample, ExtentsAndResolution) {
                                     std::sin(5 * rad) * std::sin(5 * rad)) /
                           1000.0;
   EXPECT_NEAR(d.Resolution, expected, 1e-6);
-  calib.SetBitmapSize(0, 1000);
+  calib.SetImageSize({0, 1000});
   calib.CalcExtentsAndResolution();
   EXPECT_EQ(calib.CalibData().Resolution, 0.0);
 }
@@ -99,7 +100,7 @@ TEST_F(EquiRectExample, PositionWithinMapExcludesTheCorners) {
 }
 
 TEST(Conversion, UndefinedAndUnfittedModelsAreNotValid) {
-  TGeoCalibration calib;
+  TSizedCalibration calib;
   bool valid = true;
   EXPECT_EQ(calib.CalcLatitude(10, 10, valid), 0.0);
   EXPECT_FALSE(valid);
@@ -129,9 +130,8 @@ TEST(Conversion, UndefinedAndUnfittedModelsAreNotValid) {
 }
 
 // A cone whose apex is at pixel (400, 100), fitted exactly: Lat = 80 - 0.01·r, Long = 10 + 40·θ.
-TGeoCalibration& ConeWithApexInTheImage(TGeoCalibration& calib) {
-  calib.SetMapImageSize(800, 600);
-  calib.SetBitmapSize(800, 600);
+TSizedCalibration& ConeWithApexInTheImage(TSizedCalibration& calib) {
+  calib.SetImageSize({800, 600});
   calib.SetCalibModel(cmConicConformal);
   for (const TPoint p :
        {TPoint{100, 500}, TPoint{400, 550}, TPoint{700, 450}, TPoint{250, 300}, TPoint{600, 250}}) {
@@ -143,7 +143,7 @@ TGeoCalibration& ConeWithApexInTheImage(TGeoCalibration& calib) {
 }
 
 TEST(Conversion, ConeApexRowAndApexItself) {
-  TGeoCalibration calib;
+  TSizedCalibration calib;
   ConeWithApexInTheImage(calib);
   ASSERT_NEAR(calib.Params().FConicPars[1], 400.0, 1.0);
   ASSERT_NEAR(calib.Params().FConicPars[2], 100.0, 1.0);
@@ -164,7 +164,7 @@ TEST(Conversion, ConeApexRowAndApexItself) {
 }
 
 TEST(Conversion, NonFiniteResultsNeverBecomePixels) {
-  TGeoCalibration calib;
+  TSizedCalibration calib;
   calib.SetCalibModel(cmMillerCylindrical);
   calib.AddCalibPoint(40.0, 5.0, 0, 500);
   calib.AddCalibPoint(50.0, 5.0, 0, 0);
@@ -179,7 +179,7 @@ TEST(Conversion, NonFiniteResultsNeverBecomePixels) {
 }
 
 TEST(Conversion, ParabolicLinesMeetingAtThePixelGiveNoPosition) {
-  TGeoCalibration calib;
+  TSizedCalibration calib;
   calib.SetCalibModel(cmParabolicIp);
   // Two parallels that cross at column 500 (rows 400 and 600 elsewhere), two meridians.
   for (const int x : {0, 500, 1000})
@@ -198,13 +198,13 @@ TEST(Conversion, ParabolicLinesMeetingAtThePixelGiveNoPosition) {
 }
 
 TEST(Conversion, UtmGridCrossings) {
-  TGeoCalibration calib;
+  TSizedCalibration calib;
   calib.SetCalibModel(cmUTM);
   // Without points every coefficient is 0: no grid line crosses anything.
   EXPECT_EQ(calib.RowOnNorthing(300, 5297000.0), std::nullopt);
   EXPECT_EQ(calib.ColumnOnEasting(300, 402500.0), std::nullopt);
 
-  calib.MutableCalibData().UTMZone = 32;
+  calib.SetUTMZone(32);
   // 10 m per pixel, north up: x = (E - 400000) / 10, y = (5300000 - N) / 10.
   calib.AddCalibPoint(5300000.0, 400000.0, 32, hemiNorth, 0, 0);
   calib.AddCalibPoint(5300000.0, 410000.0, 32, hemiNorth, 1000, 0);

@@ -1,26 +1,21 @@
 // The model steps: fitting each calibration model's parameters to the calibration data.
 #include <cmath>
-#include <numbers>
 #include <vector>
 
-#include "KVL_calib_solver.h"
-#include "KVL_calibration.h"
+#include "KVL_angles.h"
+#include "KVL_geomap_calibration.h"
+#include "KVL_geomap_calibration_conversion.h"
+#include "KVL_geomap_calibration_solver.h"
 #include "KVL_matrix.h"
 
 namespace {
 
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 constexpr int kMinFittedLines = 2;        // parallels and meridians each, for cmParabolicIp
 constexpr int kMinLinePoints = 3;         // points for a line's parabola
 constexpr int kMinModelPoints = 3;        // points for the Miller and conic models
 constexpr double kConicStartBest = 1e10;  // a candidate must beat this residual
 constexpr int32_t kConicStartStep = 1000000;  // pixels; halved down to 1 (20 rounds)
 constexpr int kConicReach = 2;                // candidates -2 ... 2 steps in each direction
-
-// Miller's latitude term ln(tan(π/4 + 0.4·φ)), φ in radians.
-double MillerY(double LatDeg) {
-  return std::log(std::tan(std::numbers::pi / 4.0 + 0.4 * LatDeg * kRadPerDeg));
-}
 
 }  // namespace
 
@@ -121,7 +116,7 @@ void TGeoCalibration::CalcMillerParams() {
     const TCalQuad& q = FCalibData.CalQuads[i];
     lambda.push_back(q.Longitude * kRadPerDeg);
     mapX.push_back(q.MapX);
-    millerY.push_back(MillerY(q.Latitude));
+    millerY.push_back(MillerNorthingTerm(q.Latitude));
     mapY.push_back(q.MapY);
   }
   const TLineFit a = FitLine(lambda, mapX);
@@ -176,7 +171,8 @@ void TGeoCalibration::FitConicApex(double& Rho1, double& Rho2) {
 void TGeoCalibration::CalcConicParams() {
   const TCalibData& d = FCalibData;
   if (d.NumCalQuads < kMinModelPoints) return;
-  int32_t minX = FMapImgWidth, maxX = 0, minY = FMapImgHeight, maxY = 0;
+  const TImageSize image = FImage.MapImageSize();
+  int32_t minX = image.Width, maxX = 0, minY = image.Height, maxY = 0;
   for (int i = 1; i <= d.NumCalQuads; ++i) {
     const TCalQuad& q = d.CalQuads[i];
     if (q.MapX < minX) minX = q.MapX;

@@ -7,17 +7,17 @@
 #include <memory>
 #include <sstream>
 
-#include "KVL_calibration.h"
+#include "KVL_geomap_calibration.h"
+#include "sized_calibration.h"
 #include "synthetic_maps.h"
 
 namespace {
 
 // Calibration points of a synthetic map: a 5 x 4 grid of positions on round values (0.1° or
 // 10 m), stored at their rounded pixels, as a user would read them off a map.
-void Calibrate(TGeoCalibration& calib, const TSyntheticMap& map) {
-  calib.SetMapImageSize(map.Width, map.Height);
-  calib.SetBitmapSize(map.Width, map.Height);
-  calib.MutableCalibData().UTMZone = 32;
+void Calibrate(TSizedCalibration& calib, const TSyntheticMap& map) {
+  calib.SetImageSize({map.Width, map.Height});
+  calib.SetUTMZone(32);
   calib.SetCalibModel(map.Model);
   for (const TPoint p : GridPixels(map.Width, map.Height, 5, 4)) {
     TCoords c = map.ToCoords(p.X, p.Y);
@@ -68,7 +68,7 @@ std::vector<TModelCase> ModelCases() {
 
 TEST_P(PointModelTest, FittedToRoundedPixelsGivesPositionsBack) {
   const TModelCase c = ModelCases()[static_cast<std::size_t>(GetParam())];
-  TGeoCalibration calib;
+  TSizedCalibration calib;
   Calibrate(calib, c.Map);
   double worst = 0.0;
   for (const TPoint p : CheckPixels(c.Map)) {
@@ -90,7 +90,7 @@ TEST_P(PointModelTest, FittedToRoundedPixelsGivesPositionsBack) {
 INSTANTIATE_TEST_SUITE_P(Models, PointModelTest, testing::Range(0, 5));
 
 TEST(ConicModel, SearchFindsTheApex) {
-  TGeoCalibration calib;
+  TSizedCalibration calib;
   Calibrate(calib, ConicMap());
   EXPECT_NEAR(calib.Params().FConicPars[1], kConicApexX, 40.0);
   EXPECT_NEAR(calib.Params().FConicPars[2], kConicApexY, 40.0);
@@ -138,7 +138,7 @@ TEST_P(GdalOracleTest, FitAgreesWithGdalPolynomial) {
   const int order = model == cmBiquadraticPn ? 2 : 1;
   TSyntheticMap map = MillerMap();
   map.Model = model;
-  TGeoCalibration calib;
+  TSizedCalibration calib;
   Calibrate(calib, map);
 
   std::vector<TRealPixel> pixels;
@@ -176,8 +176,8 @@ TCoords CurvedTruth(double x, double y) {
 }
 
 TEST(ParabolicModel, GraticuleLinesGivePositionsBack) {
-  TGeoCalibration calib;
-  calib.SetBitmapSize(800, 600);
+  TSizedCalibration calib;
+  calib.SetImageSize({800, 600});
   calib.SetCalibModel(cmParabolicIp);
   for (const double lat : {49.0, 47.0, 45.0}) {
     for (int x = 50; x <= 750; x += 175) {

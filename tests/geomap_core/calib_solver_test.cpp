@@ -4,8 +4,9 @@
 
 #include <cmath>
 
-#include "KVL_calib_solver.h"
+#include "KVL_geomap_calibration_solver.h"
 #include "KVL_math2_curvefit.h"
+#include "raises.h"
 
 namespace {
 
@@ -23,12 +24,8 @@ TEST(CalibSolver, LineFitMatchesCurveFit) {
     EXPECT_NEAR(fit.K, k, 1e-12 * (1 + std::abs(k))) << "set " << s;
     EXPECT_NEAR(fit.D, d, 1e-12 * (1 + std::abs(d))) << "set " << s;
   }
-  try {
-    FitLine({1.0}, {2.0});
-    FAIL() << "no error";
-  } catch (const EKVLMath2Error& e) {
-    EXPECT_STREQ(e.what(), "CalcLinFit: not enough data points");
-  }
+  EXPECT_TRUE(Raises<EKVLMath2Error>([] { FitLine({1.0}, {2.0}); },
+                                     "CalcLinFit: not enough data points"));
 }
 
 TEST(CalibSolver, UnderdeterminedSystemGetsTheMinimumNormSolution) {

@@ -4,7 +4,9 @@
 
 #include <functional>
 
-#include "KVL_calibration.h"
+#include "KVL_geomap_calibration.h"
+#include "raises.h"
+#include "sized_calibration.h"
 #include "KVL_matrix.h"
 
 namespace {
@@ -17,25 +19,15 @@ const std::string kRemoveError =
     "RemoveCalibPoint";
 
 // A calibration named as the map control GeoMap1, counting its repaints.
-struct TCountingCalibration : TGeoCalibration {
+struct TCountingCalibration : TSizedCalibration {
   int Repaints = 0;
-  explicit TCountingCalibration(TCalibModel model = cmUndefined) {
+  explicit TCountingCalibration(TCalibModel model = cmUndefined)
+      : TSizedCalibration({1000, 1000}) {
     SetName("GeoMap1");
-    SetMapImageSize(1000, 1000);
-    SetBitmapSize(1000, 1000);
-    OnRepaint = [this] { ++Repaints; };
+    OnChanged = [this] { ++Repaints; };
     StoreCalibModel(model);
   }
 };
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EKVLGeoMapError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(Calibration, FormsRefusedByTheModelRaiseAndChangeNothing) {
   using Form = std::function<void(TGeoCalibration&)>;
@@ -58,7 +50,8 @@ TEST(Calibration, FormsRefusedByTheModelRaiseAndChangeNothing) {
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     TCountingCalibration calib(cases[i].Model);
-    EXPECT_EQ(ErrorOf([&] { cases[i].Action(calib); }), cases[i].Message) << "case " << i;
+    EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { cases[i].Action(calib); }, cases[i].Message))
+        << "case " << i;
     EXPECT_EQ(calib.CalibData(), TCalibData{}) << "case " << i;
     EXPECT_EQ(calib.Repaints, 0) << "case " << i;
   }
@@ -67,14 +60,14 @@ TEST(Calibration, FormsRefusedByTheModelRaiseAndChangeNothing) {
 TEST(Calibration, UtmPointNeedsTheCalibrationsZoneAndHemisphere) {
   TCountingCalibration calib(cmUTM);
   const std::string changed = "Component \"GeoMap1\": UTM zone parameter changed";
-  EXPECT_EQ(ErrorOf([&] { calib.AddCalibPoint(5e6, 4e5, 32, hemiNorth, 1, 2); }), changed);
-  calib.MutableCalibData().UTMZone = 32;
-  EXPECT_EQ(ErrorOf([&] { calib.AddCalibPoint(5e6, 4e5, 32, hemiSouth, 1, 2); }), changed);
+  EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { calib.AddCalibPoint(5e6, 4e5, 32, hemiNorth, 1, 2); }, changed));
+  calib.SetUTMZone(32);
+  EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { calib.AddCalibPoint(5e6, 4e5, 32, hemiSouth, 1, 2); }, changed));
   EXPECT_TRUE(calib.AddCalibPoint(5e6, 4e5, 32, hemiNorth, 1, 2));
   EXPECT_EQ(calib.CalibData().CalQuads[1], (TCalQuad{5e6, 4e5, 1, 2}));
   calib.ClearCalibData();
   EXPECT_EQ(calib.CalibData().UTMZone, -1);
-  EXPECT_EQ(ErrorOf([&] { calib.AddCalibPoint(5e6, 4e5, 32, hemiNorth, 1, 2); }), changed);
+  EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { calib.AddCalibPoint(5e6, 4e5, 32, hemiNorth, 1, 2); }, changed));
 }
 
 TEST(Calibration, CapacitiesRefuseWithoutError) {
@@ -166,7 +159,7 @@ TEST(Calibration, GraticulePointRestoresToItsLine) {
 
 TEST(Calibration, UtmPointRemovedUnderUtmComesBack) {
   TCountingCalibration calib(cmUTM);
-  calib.MutableCalibData().UTMZone = 32;
+  calib.SetUTMZone(32);
   calib.AddCalibPoint(5.0e6, 4.0e5, 32, hemiNorth, 10, 20);
   calib.RemoveCalibPoint(10, 20);
   EXPECT_EQ(calib.CalibData().NumCalQuads, 0);
@@ -224,15 +217,40 @@ TEST(ConicModel, ThreePointsOnOneRowRaiseTheLineFitError) {
   calib.AddCalibPoint(45.0, 5.0, 100, 300);
   calib.AddCalibPoint(45.0, 6.0, 200, 300);
   const auto before = calib.Params().FConicPars;
-  try {
-    calib.AddCalibPoint(45.0, 7.0, 300, 300);
-    FAIL() << "no error";
-  } catch (const EKVLMath2Error& e) {
-    EXPECT_STREQ(e.what(), "CalcLinFit: not enough data points");
-  }
+  EXPECT_TRUE(Raises<EKVLMath2Error>([&] { calib.AddCalibPoint(45.0, 7.0, 300, 300); },
+                                     "CalcLinFit: not enough data points"));
   EXPECT_EQ(calib.CalibData().NumCalQuads, 3);   // the point stays stored
   EXPECT_EQ(calib.Params().FConicPars, before);  // no half-tried apex is left behind
   EXPECT_EQ(calib.Repaints, 2);
+}
+
+TEST(Calibration, RecordBeyondTheCapacitiesIsRefusedAndChangesNothing) {
+  const std::string refused =
+      "Component \"GeoMap1\": calibration data hold more points or lines than a calibration "
+      "can take";
+  const struct {
+    int32_t Quads, Lines, LinePoints;
+  } cases[] = {{kMaxCalQuads + 1, 0, 0}, {-1, 0, 0}, {0, kMaxCalLines + 1, 0},
+               {0, 1, kMaxCalLinePoints + 1}, {0, 1, -1}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    TCountingCalibration calib(cmEquiRect);
+    calib.AddCalibPoint(45.0, 7.0, 1, 2);
+    const TCalibData before = calib.CalibData();
+    TCalibData data;
+    data.NumCalQuads = cases[i].Quads;
+    data.NumCalLines = cases[i].Lines;
+    data.CalLines[1].NumPoints = cases[i].LinePoints;
+    EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { calib.SetCalibData(data); }, refused))
+        << "case " << i;
+    EXPECT_EQ(calib.CalibData(), before) << "case " << i;
+  }
+  TCountingCalibration calib;
+  TCalibData full;
+  full.NumCalQuads = kMaxCalQuads;
+  full.NumCalLines = kMaxCalLines;
+  for (int l = 1; l <= kMaxCalLines; ++l) full.CalLines[l].NumPoints = kMaxCalLinePoints;
+  calib.SetCalibData(full);
+  EXPECT_EQ(calib.CalibData(), full);
 }
 
 }  // namespace

@@ -24,3 +24,11 @@ int32_t RoundPixel(double Value);
 TPoint ControlToMapImage(TPoint APoint, TPoint TopLeft, double Magnification);
 // Map image pixel to control pixel.
 TPoint MapImageToControl(TPoint APoint, TPoint TopLeft, double Magnification);
+
+// Miller's cylindrical projection: Mercator's formula applied to kMillerLatitudeFactor times the
+// latitude, with the northing divided by the same factor.
+inline constexpr double kMillerLatitudeFactor = 0.4;
+// Miller's northing term ln(tan(pi/4 + 0.4 phi)) of a latitude in degrees.
+double MillerNorthingTerm(double LatDeg);
+// The latitude in degrees whose MillerNorthingTerm is Term.
+double MillerLatitude(double Term);

@@ -1,4 +1,4 @@
-#include "KVL_calib_solver.h"
+#include "KVL_geomap_calibration_solver.h"
 
 #include <algorithm>
 #include <cmath>

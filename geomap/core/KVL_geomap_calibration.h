@@ -3,8 +3,9 @@
 // coordinates. TGeoMap owns one and forwards to it; the command-line tool and the tests use it
 // directly.
 //
-// Sources: KVL_calibration.cpp (adding, removing and restoring points, recalculation),
-// KVL_calib_models.cpp (the model steps), KVL_conversion.cpp (conversions and extents).
+// Sources: KVL_geomap_calibration.cpp (adding, removing and restoring points, recalculation),
+// KVL_geomap_calibration_models.cpp (the model steps), KVL_geomap_calibration_conversion.cpp
+// (conversions and extents).
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,10 @@ class TGeoCalibration {
  public:
   static constexpr int32_t kGratMatColumns = 5;  // kind, value, k0, k1, k2
 
-  TGeoCalibration();
+  // The map image whose pixels are calibrated; it must outlive the calibration. Its size is read
+  // at each use: the conic apex search starts from the map image size, the extents are computed
+  // over the bitmap.
+  explicit TGeoCalibration(const TMapImageExtent& Image);
   ~TGeoCalibration();
   TGeoCalibration(const TGeoCalibration&) = delete;
   TGeoCalibration& operator=(const TGeoCalibration&) = delete;
@@ -47,14 +51,9 @@ class TGeoCalibration {
   const std::string& Name() const { return FName; }
   void SetName(const std::string& AName) { FName = AName; }
 
-  // Called wherever the map control repaints after a calibration change.
-  std::function<void()> OnRepaint;
-
-  // Size of the map image (MapImgWidth/MapImgHeight), map image pixels; the conic apex search
-  // starts from it.
-  void SetMapImageSize(int32_t Width, int32_t Height);
-  // Size of the full-resolution bitmap, map image pixels; the extents are computed over it.
-  void SetBitmapSize(int32_t Width, int32_t Height);
+  // Called after each change that alters what the map shows: a recalculation, clearing the
+  // calibration, removing or restoring a point.
+  std::function<void()> OnChanged;
 
   TCalibModel CalibModel() const { return FCalibModel; }
   // Stores the model, then RecalcCalibration. A value outside the enumeration counts as
@@ -66,10 +65,18 @@ class TGeoCalibration {
   }
 
   const TCalibData& CalibData() const { return FCalibData; }
-  // Direct access for the control's properties and the file reader; nothing is recalculated.
-  TCalibData& MutableCalibData() { return FCalibData; }
-  // Replaces the whole record without recalculation or repaint.
-  void SetCalibData(const TCalibData& Data) { FCalibData = Data; }
+  // Replaces the whole record without recalculation or notification. A record whose counts
+  // exceed the capacities (kMaxCalQuads points, kMaxCalLines lines, kMaxCalLinePoints points a
+  // line) or are negative raises EKVLGeoMapError and changes nothing.
+  void SetCalibData(const TCalibData& Data);
+  // Single fields of the record, stored without recalculation or notification.
+  void SetMapFName(const std::string& Value) { FCalibData.MapFName = Value; }
+  void SetCaption(const std::string& Value) { FCalibData.Caption = Value; }
+  // A zone outside 1 ... kUTMZoneCount is ignored.
+  void SetUTMZone(int32_t Zone);
+  void SetUTMHemisphere(THemisphere Value) { FCalibData.UTMSouth = Value == hemiSouth; }
+  THemisphere UTMHemisphere() const { return FCalibData.UTMSouth ? hemiSouth : hemiNorth; }
+  void SetEllipsoid(TGeoEllipsoid Value) { FCalibData.Ellipsoid = Value; }
 
   const TMatrix& GratMat() const { return *FGratMat; }
   const TCalibParams& Params() const { return FParams; }
@@ -133,7 +140,7 @@ class TGeoCalibration {
   std::optional<int32_t> ColumnOnEasting(int32_t y, double E) const;
 
  private:
-  void Repaint() const;
+  void Changed() const;
   [[noreturn]] void Fail(const std::string& Reason) const;
   void ResetGratMat();
   void RemoveLinePoint(int32_t Line, int32_t Point);
@@ -143,6 +150,7 @@ class TGeoCalibration {
   TPointDouble UTMPixelToLatLong(double fx, double fy) const;
   bool ParabolicPixel(double Lat, double Long, int32_t& x, int32_t& y) const;
 
+  const TMapImageExtent& FImage;
   std::string FName;
   TCalibModel FCalibModel = cmUndefined;
   TCalibData FCalibData;
@@ -152,8 +160,4 @@ class TGeoCalibration {
   TCalibLine FParaIpOops;
   bool FRestoreBiQuadOK = false;
   bool FRestoreParaIpOK = false;
-  int32_t FMapImgWidth = 0;
-  int32_t FMapImgHeight = 0;
-  int32_t FBitmapWidth = 0;
-  int32_t FBitmapHeight = 0;
 };

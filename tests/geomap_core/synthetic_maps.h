@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "KVL_calibration.h"
+#include "KVL_geomap_calibration.h"
 #include "KVL_geobasics.h"
 
 struct TRealPixel {

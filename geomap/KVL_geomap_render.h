@@ -1,0 +1,84 @@
+// TMapRenderer: composes the control's picture in AuxBmp (15 bits per pixel) in a fixed order,
+// and keeps the settings that decide what is drawn and the scaled image cache.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "KVL_colors.h"
+#include "KVL_geomap_types.h"
+
+class TBitmap;
+class TMapImage;
+
+class TMapRenderer {
+ public:
+  // Below this magnification the picture comes from the scaled image cache (the default limit).
+  static constexpr double kFullCacheMagLimit = 2.0 / 3.0;  // the double 0x3FE5555555555555
+  static constexpr double kMaxGratLineDist = 60.0;        // degrees
+  static constexpr int32_t kMaxUTMGridDist = 10'000'000;  // metres
+  // The frame's 3-D lines.
+  static constexpr TColor kFrameDarkLine = clBlack;
+  static constexpr TColor kFrameShadowLine = clGray;
+  static constexpr TColor kFrameLightLine = clWhite;
+
+  TMapRenderer();
+  ~TMapRenderer();
+  TMapRenderer(const TMapRenderer&) = delete;
+  TMapRenderer& operator=(const TMapRenderer&) = delete;
+
+  // Composes the picture of a control of the given size (control pixels) in AuxBmp, which grows
+  // to it; Visible is whether the control is shown.
+  void RenderMap(TImageSize Control, bool Visible, const TMapImage& Image);
+  const TBitmap& AuxBmp() const { return *FAuxBmp; }
+
+  // ---- settings (the control's properties) ----
+
+  bool AntiAlias() const { return FAntiAlias; }
+  void SetAntiAlias(bool Value) { FAntiAlias = Value; }
+  double CacheMagLimit() const { return FCacheMagLimit; }
+  // A negative value or NaN becomes 0, a value above kFullCacheMagLimit becomes that limit.
+  void SetCacheMagLimit(double Value);
+  TColor ColorBackGnd() const { return FColorBakGnd; }
+  void SetColorBackGnd(TColor Value) { FColorBakGnd = Value; }
+  TColor ColorGraticule() const { return FColorGratLine; }
+  void SetColorGraticule(TColor Value) { FColorGratLine = Value; }
+  TColor ColorCalibPoints() const { return FColorGratPoints; }
+  void SetColorCalibPoints(TColor Value) { FColorGratPoints = Value; }
+  TColor ColorFrame() const { return FFrameColor; }
+  void SetColorFrame(TColor Value) { FFrameColor = Value; }
+  const std::string& EmptyMsg() const { return FEmptyMsg; }
+  void SetEmptyMsg(const std::string& Value) { FEmptyMsg = Value; }
+  TFrameStyle FrameStyle() const { return FFrameStyle; }
+  // False when the value is the current one.
+  bool SetFrameStyle(TFrameStyle Value);
+  // Degrees between graticule lines, 0 = automatic.
+  double GratLineDist() const { return FGratLineDist; }
+  // A negative value or NaN becomes 0, a value above kMaxGratLineDist becomes that maximum.
+  void SetGratLineDist(double Value);
+  // Metres between UTM grid lines, 0 = automatic.
+  int32_t UTMGridDist() const { return FUTMGridDist; }
+  // Clamped to 0 ... kMaxUTMGridDist.
+  void SetUTMGridDist(int32_t Value);
+  TShowGrat ShowGraticule() const { return FShowGrat; }
+  // False when the value is the current one.
+  bool SetShowGraticule(TShowGrat Value);
+
+ private:
+  std::unique_ptr<TBitmap> FAuxBmp;    // 15 bits per pixel
+  std::unique_ptr<TBitmap> FImgCache;  // 15 bits per pixel
+  double FCacheMag = 0.0;              // 0 = no cache
+  bool FCacheAA = true;                // AntiAlias of the cache
+  double FCacheMagLimit = kFullCacheMagLimit;
+  bool FAntiAlias = true;
+  TColor FColorBakGnd = clSilver;
+  TFrameStyle FFrameStyle = fsSimple;
+  TColor FFrameColor = clBlack;
+  TColor FColorGratLine = clBlue;
+  TColor FColorGratPoints = clRed;
+  std::string FEmptyMsg = "GeoMap: empty";
+  TShowGrat FShowGrat = sgNone;
+  double FGratLineDist = 0.0;
+  int32_t FUTMGridDist = 0;
+};

@@ -1,0 +1,25 @@
+// A program of another project: calibrates a 1000 x 1000 map and converts its middle pixel.
+#include <cstdio>
+
+#include "KVL_geomap_calibration.h"
+#ifdef WITH_GUI
+#include "KVL_geomap.h"
+#endif
+
+int main() {
+  const TFixedImageExtent image({1000, 1000});
+  TGeoCalibration calib(image);
+  calib.SetCalibModel(cmEquiRect);
+  calib.AddCalibPoint(0.0, 0.0, 0, 0);
+  calib.AddCalibPoint(0.0, 10.0, 1000, 0);
+  calib.AddCalibPoint(-10.0, 0.0, 0, 1000);
+  bool valid = false;
+  const double lat = calib.CalcLatitude(500, 500, valid);
+  const double lon = calib.CalcLongitude(500, 500, valid);
+  std::printf("lat %.6f lon %.6f\n", lat, lon);
+#ifdef WITH_GUI
+  // Links the widget library without starting an application.
+  std::printf("zoom history of %d views\n", TGeoMap::kZoomHistorySize);
+#endif
+  return valid ? 0 : 1;
+}
