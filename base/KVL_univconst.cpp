@@ -27,10 +27,18 @@ TGaussCache gGaussCache;
 constexpr double kCombShrink = 1.3;
 
 // Value times 10^Exponent, multiplying or dividing by the positive power, which is exact up to
-// 10^22, so that decimal values come out correctly rounded.
+// 10^22, so that decimal values come out correctly rounded. Subnormal values need powers up to
+// 10^324, beyond the double range: those are applied in two steps, 10^308 and then the rest
+// (at most 10^16, an exact power).
 double ScaleByPowerOfTen(double Value, int32_t Exponent) {
-  const double power = std::pow(10.0, std::abs(Exponent));
-  return Exponent >= 0 ? Value * power : Value / power;
+  constexpr int32_t kSplit = 308;
+  const auto scale = [](double v, int32_t e) {
+    const double power = std::pow(10.0, std::abs(e));
+    return e >= 0 ? v * power : v / power;
+  };
+  if (Exponent > kSplit) return scale(scale(Value, kSplit), Exponent - kSplit);
+  if (Exponent < -kSplit) return scale(scale(Value, -kSplit), Exponent + kSplit);
+  return scale(Value, Exponent);
 }
 
 template <typename T>

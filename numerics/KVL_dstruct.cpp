@@ -127,7 +127,7 @@ void TBitFld::CombineWith(const TBitFld& SecondBArray, TLogicOp Operation) {
 void TBitFld::RandomFill(double Percent) {
   if (!(Percent > 0.0)) Percent = 0.0;  // also catches NaN
   if (Percent > 100.0) Percent = 100.0;
-  RandomFillCore(static_cast<int64_t>(std::nearbyint(Percent * 0.01 * (int64_t{FSize} + 1))));
+  RandomFillCore(static_cast<int64_t>(std::nearbyint(Percent * 0.01 * FSize)));
 }
 
 void TBitFld::RandomFill(int32_t NBits) {

@@ -55,7 +55,9 @@ class TBitFld : public TComponent {
   // differ or Operation is not one of TLogicOp. SecondBArray may be this field.
   void CombineWith(const TBitFld& SecondBArray, TLogicOp Operation);
 
-  // Sets Percent (clamped to 0..100) of the Size + 1 bits, chosen at random, and clears the rest.
+  // Sets Round(Percent / 100 × Size) bits (Percent clamped to 0..100, halves to even), chosen at
+  // random, and clears the rest. The percentage is of Size, not of the Size + 1 bits: 100 leaves
+  // one bit clear; RandomFill(Size + 1) sets them all.
   void RandomFill(double Percent);
   // Sets exactly NBits (clamped to 0..Size + 1) bits chosen at random and clears the rest.
   void RandomFill(int32_t NBits);

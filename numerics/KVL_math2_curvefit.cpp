@@ -23,6 +23,13 @@ double StdDevFromSums(long double sum, long double sumsq, int32_t n) {
   return static_cast<double>(std::sqrt(std::fabs((sumsq - sum * sum / n) / (n - 1))));
 }
 
+// Mean of the values, summed in extended precision.
+double MeanOf(std::span<const double> Values) {
+  long double sum = 0;
+  for (double v : Values) sum += v;
+  return static_cast<double>(sum / static_cast<long double>(Values.size()));
+}
+
 }  // namespace
 
 TCurveFit::TCurveFit(TComponent* AOwner)
@@ -223,41 +230,44 @@ void TCurveFit::CalcStatistics(int32_t& NumData, double& MeanX, double& MeanY, d
 // ---- straight line and parabola ----------------------------------------------------------------
 
 void TCurveFit::ColumnMeans(double& MeanX, double& MeanY) const {
-  long double sx = 0;
-  long double sy = 0;
-  for (int32_t i = 0; i < FNumData; ++i) {
-    sx += FDataX[static_cast<size_t>(i)];
-    sy += FDataY[static_cast<size_t>(i)];
-  }
-  MeanX = static_cast<double>(sx / FNumData);
-  MeanY = static_cast<double>(sy / FNumData);
+  MeanX = MeanOf(ColumnX());
+  MeanY = MeanOf(ColumnY());
 }
 
 // The sums are taken about the means, which keeps them well conditioned for data far from the
 // origin (map coordinates in metres, for instance).
-void TCurveFit::CalcLinFit(double& k, double& d, double& FitQual) const {
-  k = d = FitQual = 0;
-  const int32_t n = FNumData;
-  if (n < 2) throw EKVLMath2Error("CalcLinFit: not enough data points");
-  double xm = 0;
-  double ym = 0;
-  ColumnMeans(xm, ym);
+TStraightLineFit FitStraightLine(std::span<const double> X, std::span<const double> Y) {
+  if (X.size() != Y.size()) throw EKVLMath2Error("FitStraightLine: X and Y differ in length");
+  if (X.size() < 2) throw EKVLMath2Error("CalcLinFit: not enough data points");
+  const double n = static_cast<double>(X.size());
+  const double xm = MeanOf(X);
+  const double ym = MeanOf(Y);
   double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const double u = FDataX[static_cast<size_t>(i)] - xm;
-    const double v = FDataY[static_cast<size_t>(i)] - ym;
+  for (std::size_t i = 0; i < X.size(); ++i) {
+    const double u = X[i] - xm;
+    const double v = Y[i] - ym;
     sx += u;
     sy += v;
     sxx += u * u;
     syy += v * v;
     sxy += u * v;
   }
+  TStraightLineFit fit;
   const double det = n * sxx - sx * sx;
-  if (det == 0) return;
-  k = (n * sxy - sx * sy) / det;
-  d = (sxx * sy - sx * sxy) / det - k * xm + ym;
+  if (det == 0) return fit;
+  fit.K = (n * sxy - sx * sy) / det;
+  fit.D = (sxx * sy - sx * sxy) / det - fit.K * xm + ym;
   const double q = syy - sy * sy / n;
-  FitQual = q != 0 ? (sy * d + k * sxy - sy * sy / n) / q : 1.0;
+  fit.FitQual = q != 0 ? (sy * fit.D + fit.K * sxy - sy * sy / n) / q : 1.0;
+  return fit;
+}
+
+void TCurveFit::CalcLinFit(double& k, double& d, double& FitQual) const {
+  k = d = FitQual = 0;
+  const TStraightLineFit fit = FitStraightLine(ColumnX(), ColumnY());
+  k = fit.K;
+  d = fit.D;
+  FitQual = fit.FitQual;
 }
 
 void TCurveFit::CalcParabolFit(double& k0, double& k1, double& k2, double& FitQual) const {

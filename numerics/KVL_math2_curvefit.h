@@ -46,6 +46,19 @@ struct TCurveFitSums {
   long double sumxlny = 0, sumxqlny = 0;   // x·ln y, x²·ln y
 };
 
+// The straight line y = K·x + D fitted by least squares to the pairs (X[i], Y[i]), and FitQual,
+// the share of the variance of y that it explains (1 when y does not vary). The sums are taken
+// about the means (summed in extended precision), which keeps them well conditioned for data far
+// from the origin. K = D = FitQual = 0 when all x are equal. Allocates nothing. Raises
+// EKVLMath2Error "CalcLinFit: not enough data points" with fewer than 2 pairs and
+// "FitStraightLine: X and Y differ in length" when the two spans do.
+struct TStraightLineFit {
+  double K = 0;
+  double D = 0;
+  double FitQual = 0;
+};
+TStraightLineFit FitStraightLine(std::span<const double> X, std::span<const double> Y);
+
 class TCurveFit : public TComponent {
  public:
   explicit TCurveFit(TComponent* AOwner = nullptr);

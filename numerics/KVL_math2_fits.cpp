@@ -88,6 +88,51 @@ bool LineFromSums(int32_t n, long double sX, long double sY, long double sXX, lo
   return true;
 }
 
+// A model that is the straight line Y = a + b·X after transforming x and y: the running sums of
+// X, Y, X², Y² and X·Y, the domain flags under which one of them holds a stand-in value (no fit
+// then), and whether Y is ln y, so that k0 = exp(a) instead of a.
+struct TLinearisedModel {
+  using TSum = long double TCurveFitSums::*;
+  TSum X, Y, XX, YY, XY;
+  uint8_t Excluded;
+  bool LogY;
+};
+
+using S = TCurveFitSums;
+// y = k0 + k1·x in (x, 1/y), (1/x, y), (1/x, 1/y), (ln x, y), (ln x, 1/y); y = k0·x^k1 and
+// y = k0·e^(k1·x) in (ln x, ln y) and (x, ln y).
+constexpr TLinearisedModel kReciLinModel{&S::sumx, &S::sum1byy, &S::sumxq, &S::sum1byyq,
+                                         &S::sumxbyy, dfYTinyOrZero, false};
+constexpr TLinearisedModel kHyperbolModel{&S::sum1byx, &S::sumy, &S::sum1byxq, &S::sumyq,
+                                          &S::sumybyx, dfXTiny, false};
+constexpr TLinearisedModel kReciHyperbolModel{&S::sum1byx, &S::sum1byy, &S::sum1byxq,
+                                              &S::sum1byyq, &S::sum1byxy,
+                                              dfXTiny | dfYTinyOrZero, false};
+constexpr TLinearisedModel kLogModel{&S::sumlnx, &S::sumy, &S::sumlnxq, &S::sumyq, &S::sumylnx,
+                                     dfXNotPositive, false};
+constexpr TLinearisedModel kReciLogModel{&S::sumlnx, &S::sum1byy, &S::sumlnxq, &S::sum1byyq,
+                                         &S::sumlnxbyy, dfXNotPositive | dfYTinyOrZero, false};
+constexpr TLinearisedModel kPowerModel{&S::sumlnx, &S::sumlny, &S::sumlnxq, &S::sumlnyq,
+                                       &S::sumlnxlny, dfXNotPositive | dfYNotPositive, true};
+constexpr TLinearisedModel kExponentialModel{&S::sumx, &S::sumlny, &S::sumxq, &S::sumlnyq,
+                                             &S::sumxlny, dfYNotPositive, true};
+
+// k0, k1 and FitQual of a linearised model; all 0 when a pair lies outside the model's domain
+// or the pairs do not determine a line.
+void FitLinearised(const TCurveFit& Fit, const TLinearisedModel& Model, double& k0, double& k1,
+                   double& FitQual) {
+  k0 = k1 = FitQual = 0;
+  if (Fit.ErrIndic() & Model.Excluded) return;
+  const TCurveFitSums& s = Fit.Sums();
+  double a, b, q;
+  if (!LineFromSums(Fit.NumData(), s.*Model.X, s.*Model.Y, s.*Model.XX, s.*Model.YY,
+                    s.*Model.XY, a, b, q))
+    return;
+  k0 = Model.LogY ? std::exp(a) : a;
+  k1 = b;
+  FitQual = q;
+}
+
 // Y = a + b·U + c·V by least squares from the sums over n pairs; q = r².
 struct TPlaneSums {
   long double n, sU, sV, sUU, sVV, sUV, sY, sYY, sUY, sVY;
@@ -217,61 +262,31 @@ void TCurveFit::CalcCircleFit(double& r, double& dx, double& dy) const {
 // ---- linearised models -------------------------------------------------------------------------
 
 void TCurveFit::CalcReciLinFit(double& k0, double& k1, double& FitQual) const {
-  k0 = k1 = FitQual = 0;
-  const TCurveFitSums& s = FSums;
-  if (FErrIndic & dfYTinyOrZero) return;
-  LineFromSums(FNumData, s.sumx, s.sum1byy, s.sumxq, s.sum1byyq, s.sumxbyy, k0, k1, FitQual);
+  FitLinearised(*this, kReciLinModel, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcHyperbolFit(double& k0, double& k1, double& FitQual) const {
-  k0 = k1 = FitQual = 0;
-  const TCurveFitSums& s = FSums;
-  if (FErrIndic & dfXTiny) return;
-  LineFromSums(FNumData, s.sum1byx, s.sumy, s.sum1byxq, s.sumyq, s.sumybyx, k0, k1, FitQual);
+  FitLinearised(*this, kHyperbolModel, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcReciHyperbolFit(double& k0, double& k1, double& FitQual) const {
-  k0 = k1 = FitQual = 0;
-  const TCurveFitSums& s = FSums;
-  if (FErrIndic & (dfXTiny | dfYTinyOrZero)) return;
-  LineFromSums(FNumData, s.sum1byx, s.sum1byy, s.sum1byxq, s.sum1byyq, s.sum1byxy, k0, k1, FitQual);
+  FitLinearised(*this, kReciHyperbolModel, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcLogFit(double& k0, double& k1, double& FitQual) const {
-  k0 = k1 = FitQual = 0;
-  const TCurveFitSums& s = FSums;
-  if (FErrIndic & dfXNotPositive) return;
-  LineFromSums(FNumData, s.sumlnx, s.sumy, s.sumlnxq, s.sumyq, s.sumylnx, k0, k1, FitQual);
+  FitLinearised(*this, kLogModel, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcReciLogFit(double& k0, double& k1, double& FitQual) const {
-  k0 = k1 = FitQual = 0;
-  const TCurveFitSums& s = FSums;
-  if (FErrIndic & (dfXNotPositive | dfYTinyOrZero)) return;
-  LineFromSums(FNumData, s.sumlnx, s.sum1byy, s.sumlnxq, s.sum1byyq, s.sumlnxbyy, k0, k1, FitQual);
+  FitLinearised(*this, kReciLogModel, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcPowerFit(double& k0, double& k1, double& FitQual) const {
-  k0 = k1 = FitQual = 0;
-  const TCurveFitSums& s = FSums;
-  if (FErrIndic & (dfXNotPositive | dfYNotPositive)) return;
-  double a, b, q;
-  if (!LineFromSums(FNumData, s.sumlnx, s.sumlny, s.sumlnxq, s.sumlnyq, s.sumlnxlny, a, b, q))
-    return;
-  k0 = std::exp(a);
-  k1 = b;
-  FitQual = q;
+  FitLinearised(*this, kPowerModel, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcExponentialFit(double& k0, double& k1, double& FitQual) const {
-  k0 = k1 = FitQual = 0;
-  const TCurveFitSums& s = FSums;
-  if (FErrIndic & dfYNotPositive) return;
-  double a, b, q;
-  if (!LineFromSums(FNumData, s.sumx, s.sumlny, s.sumxq, s.sumlnyq, s.sumxlny, a, b, q)) return;
-  k0 = std::exp(a);
-  k1 = b;
-  FitQual = q;
+  FitLinearised(*this, kExponentialModel, k0, k1, FitQual);
 }
 
 // ln y = a + b·x + c·x² with c < 0 is a Gaussian: centre -b/(2c), variance -1/(2c).

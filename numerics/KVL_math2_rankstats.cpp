@@ -6,6 +6,7 @@
 
 #include "KVL_math2_curvefit.h"
 #include "KVL_quartile.h"
+#include "KVL_shape.h"
 #include "KVL_univconst.h"
 
 namespace {
@@ -24,31 +25,6 @@ bool Quartiles(std::span<const double> Values, double& q1, double& q2, double& q
   q2 = QuartileOfSorted(sorted.data(), n, 0.5);
   q3 = QuartileOfSorted(sorted.data(), n, 0.75);
   return true;
-}
-
-// Bias-corrected sample skewness and excess kurtosis; both 0 for fewer than 4 values or no spread.
-void SkewKurtSample(std::span<const double> Values, double& Skewness, double& Kurtosis) {
-  Skewness = Kurtosis = 0;
-  const auto n = static_cast<long double>(Values.size());
-  if (Values.size() < 4) return;
-  long double sum = 0;
-  for (double v : Values) sum += v;
-  const long double mean = sum / n;
-  long double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-  for (double v : Values) {
-    const long double d = v - mean;
-    s1 += d;
-    s2 += d * d;
-    s3 += d * d * d;
-    s4 += d * d * d * d;
-  }
-  const long double s = std::sqrt((s2 - s1 * s1 / n) / (n - 1));
-  if (s == 0) return;
-  const long double skew = s3 / n / (s * s * s);
-  const long double kurt = s4 / n / (s * s * s * s) - 3;
-  Skewness = static_cast<double>(skew * n * n / ((n - 1) * (n - 2)));
-  Kurtosis = static_cast<double>((kurt + 3) * n * n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) -
-                                 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3)));
 }
 
 double MeanAngle(std::span<const double> Degrees) {
@@ -115,29 +91,13 @@ bool TCurveFit::QuartilesY(double& q1, double& q2, double& q3) const {
   return Quartiles(ColumnY(), q1, q2, q3);
 }
 
-double TCurveFit::SkewnessX() const {
-  double skew, kurt;
-  SkewKurtSample(ColumnX(), skew, kurt);
-  return skew;
-}
+double TCurveFit::SkewnessX() const { return DeviationSums(ColumnX()).Sample().Skewness; }
 
-double TCurveFit::SkewnessY() const {
-  double skew, kurt;
-  SkewKurtSample(ColumnY(), skew, kurt);
-  return skew;
-}
+double TCurveFit::SkewnessY() const { return DeviationSums(ColumnY()).Sample().Skewness; }
 
-double TCurveFit::KurtosisX() const {
-  double skew, kurt;
-  SkewKurtSample(ColumnX(), skew, kurt);
-  return kurt;
-}
+double TCurveFit::KurtosisX() const { return DeviationSums(ColumnX()).Sample().Kurtosis; }
 
-double TCurveFit::KurtosisY() const {
-  double skew, kurt;
-  SkewKurtSample(ColumnY(), skew, kurt);
-  return kurt;
-}
+double TCurveFit::KurtosisY() const { return DeviationSums(ColumnY()).Sample().Kurtosis; }
 
 double TCurveFit::MeanAngleX() const { return MeanAngle(ColumnX()); }
 

@@ -309,7 +309,8 @@ class TMatrix : public TMatrixCore<double> {
   // any other value. ntSpectral throws EKVLMatrixError when the decomposition fails.
   double Norm(TNormType nt) const;
   // Distances between the rows into the square DMat of one row and column per row: status 0,
-  // -1 when DMat is absent or not square, -2 when its size differs from the number of rows.
+  // -1 when DMat is absent or not square, -2 when its column count differs from the number of
+  // rows (also when it is not square).
   int32_t CalcDistMat(TDistMode Mode, TMatrix* DMat);
   // Pearson correlation of all element pairs; EKVLMatrixError when the counts differ.
   double Correlate(const TMatrix* OtherMat) const;

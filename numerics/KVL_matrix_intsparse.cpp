@@ -9,13 +9,18 @@
 template <>
 void TMatrixCore<int32_t>::SetSparseElement(int32_t Col, int32_t Row, int32_t value) {
   if (Col < 1 || Row < 1) return;
+  bool inserted = false;
   try {
-    FSparse.Set(Col, Row, value);
+    inserted = FSparse.Set(Col, Row, value);
   } catch (const std::bad_alloc&) {
     ThrowNoMemory();
   }
-  FNCol = FSparse.HighCol();
-  FNRow = FSparse.HighRow();
+  // Only a new entry moves the counts to the bounding box; rewriting a stored one keeps counts
+  // that Resize, ArrayToSparse or a loaded file set beyond it.
+  if (inserted) {
+    FNCol = FSparse.HighCol();
+    FNRow = FSparse.HighRow();
+  }
   Changed();
 }
 

@@ -45,8 +45,13 @@ double RowDistance(TDistMode Mode, const double* a, const double* b, int32_t Fea
 }  // namespace
 
 int32_t TMatrix::CalcDistMat(TDistMode Mode, TMatrix* DMat) {
-  if (!DMat || DMat->FNCol != DMat->FNRow) return kDistNotSquare;
-  if (DMat->FNCol != FNRow) return kDistWrongSize;
+  if (!DMat) return kDistNotSquare;
+  // DMat's size is its column count. A wrong size is checked after squareness and overrides it,
+  // so a DMat that is neither square nor of the right size reports the size.
+  int32_t status = kDistOk;
+  if (DMat->FNCol != DMat->FNRow) status = kDistNotSquare;
+  if (DMat->FNCol != FNRow) status = kDistWrongSize;
+  if (status != kDistOk) return status;
   const int32_t n = FNRow;
   const int32_t features = FNCol;
   if (n == 0) return kDistOk;

@@ -61,16 +61,17 @@ void TSparseIntStore::Widen(int32_t Col, int32_t Row) {
   FHighRow = std::max(FHighRow, Row);
 }
 
-void TSparseIntStore::Set(int32_t Col, int32_t Row, int32_t Value) {
+bool TSparseIntStore::Set(int32_t Col, int32_t Row, int32_t Value) {
   const auto it = LowerBound(Col, Row);
   if (it != FEntries.end() && it->colidx == Col && it->rowidx == Row) {
     FEntries[static_cast<std::size_t>(it - FEntries.begin())].value = Value;
-    return;
+    return false;
   }
   const int32_t capacity = CapacityForOneMore();
   FEntries.insert(it, TSpMatElemInt{Col, Row, Value});  // no effect if it throws
   FNumAllocated = capacity;
   Widen(Col, Row);
+  return true;
 }
 
 void TSparseIntStore::Append(int32_t Col, int32_t Row, int32_t Value) {

@@ -23,10 +23,11 @@ class TSparseIntStore {
   // The value at (Col, Row), 1-based; 0 for an absent position.
   int32_t Get(int32_t Col, int32_t Row) const;
   // Stores Value at (Col, Row), Col and Row >= 1; a new position is inserted in order, growing
-  // the capacity by AllocBy when the list is full, and widens the bounding box. Throws
-  // std::bad_alloc, leaving the store unchanged, when the memory cannot be obtained or the
-  // capacity would exceed kMaxStorageBytes.
-  void Set(int32_t Col, int32_t Row, int32_t Value);
+  // the capacity by AllocBy when the list is full, and widens the bounding box. True when a new
+  // entry was inserted, false when a stored one was rewritten. Throws std::bad_alloc, leaving
+  // the store unchanged, when the memory cannot be obtained or the capacity would exceed
+  // kMaxStorageBytes.
+  bool Set(int32_t Col, int32_t Row, int32_t Value);
   // Appends an entry that comes after every stored one (building a list in order).
   void Append(int32_t Col, int32_t Row, int32_t Value);
 

@@ -10,6 +10,7 @@
 #include "KVL_matrix.h"
 #include "KVL_matrix_block.h"
 #include "KVL_quartile.h"
+#include "KVL_shape.h"
 #include "KVL_univconst.h"
 
 namespace {
@@ -26,19 +27,11 @@ struct TMinMaxStart {
                                                                   : std::numeric_limits<T>::max();
 };
 
-struct TSkewKurt {
-  double Skewness = 0;
-  double Kurtosis = 0;
-  int64_t Count = 0;
-};
-
-// Population skewness and excess kurtosis of the values Visit presents (Visit(f) calls f for each
-// stored value and returns the number of further zeros); both 0 below MinCount values or when
-// the values do not vary. The deviations from the mean are rounded to double before they are
-// raised to their powers.
+// Deviation sums of the values Visit presents (Visit(f) calls f for each stored value and returns
+// the number of further zeros) about their mean, each deviation rounded to double.
 template <typename VisitFn>
-TSkewKurt SkewKurtCore(VisitFn Visit, int64_t MinCount) {
-  TSkewKurt result;
+TDeviationSums BlockDeviations(VisitFn Visit) {
+  TDeviationSums sums;
   long double sum = 0;
   int64_t n = 0;
   const int64_t zeros = Visit([&](auto x) {
@@ -46,25 +39,11 @@ TSkewKurt SkewKurtCore(VisitFn Visit, int64_t MinCount) {
     ++n;
   });
   n += zeros;
-  result.Count = n;
-  if (n < MinCount || n < 2) return result;
+  if (n == 0) return sums;
   const long double mean = sum / n;
-  long double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-  const auto add = [&](double d, long double weight) {
-    const long double d2 = static_cast<long double>(d) * d;
-    s1 += weight * d;
-    s2 += weight * d2;
-    s3 += weight * d2 * d;
-    s4 += weight * d2 * d2;
-  };
-  Visit([&](auto x) { add(static_cast<double>(x - mean), 1); });
-  if (zeros > 0) add(static_cast<double>(-mean), static_cast<long double>(zeros));
-  const long double s = std::sqrt((s2 - s1 * s1 / n) / (n - 1));
-  if (s != 0) {
-    result.Skewness = static_cast<double>(s3 / n / (s * s * s));
-    result.Kurtosis = static_cast<double>(s4 / n / (s * s * s * s) - 3);
-  }
-  return result;
+  Visit([&](auto x) { sums.Add(static_cast<double>(x - mean)); });
+  sums.Add(static_cast<double>(-mean), zeros);
+  return sums;
 }
 
 }  // namespace
@@ -205,24 +184,21 @@ double TMatrixCore<T>::HarmonicMean(int32_t LowCol, int32_t LowRow, int32_t High
 template <typename T>
 void TMatrixCore<T>::SkewKurt(int32_t LowCol, int32_t LowRow, int32_t HighCol, int32_t HighRow,
                               double& Skewness, double& Kurtosis) const {
-  const TSkewKurt core = SkewKurtCore(
-      [&](auto&& f) { return VisitBlock(LowCol, LowRow, HighCol, HighRow, f); }, 2);
-  Skewness = core.Skewness;
-  Kurtosis = core.Kurtosis;
+  const TShape shape =
+      BlockDeviations([&](auto&& f) { return VisitBlock(LowCol, LowRow, HighCol, HighRow, f); })
+          .Moments();
+  Skewness = shape.Skewness;
+  Kurtosis = shape.Kurtosis;
 }
 
 template <typename T>
 void TMatrixCore<T>::SkewKurtSample(int32_t LowCol, int32_t LowRow, int32_t HighCol,
                                     int32_t HighRow, double& Skewness, double& Kurtosis) const {
-  const TSkewKurt core = SkewKurtCore(
-      [&](auto&& f) { return VisitBlock(LowCol, LowRow, HighCol, HighRow, f); }, 4);
-  Skewness = 0;
-  Kurtosis = 0;
-  if (core.Count < 4) return;
-  const double n = static_cast<double>(core.Count);
-  Kurtosis = (core.Kurtosis + 3) * n * n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) -
-             3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3));
-  Skewness = core.Skewness * n * n / ((n - 1) * (n - 2));
+  const TShape shape =
+      BlockDeviations([&](auto&& f) { return VisitBlock(LowCol, LowRow, HighCol, HighRow, f); })
+          .Sample();
+  Skewness = shape.Skewness;
+  Kurtosis = shape.Kurtosis;
 }
 
 template <typename T>

@@ -56,14 +56,21 @@ bool ReadTextValue(std::string_view Word, int32_t& Value) {
   return ParseRoundedIntWord(Word, Value);
 }
 
-// Whether a header First .. Last with room for Capacity values and a source of SourceBytes
-// bytes may be loaded into Vec: a proper range whose values the source can hold, and with
-// Adjust a new size the source justifies (shrinking needs no justification).
+// Number of values a text file's header First .. Last announces, -1 for a header no file of
+// StoreOnFile has. Asked for a range beyond the vector, StoreOnFile clamps it into a reversed
+// one (such as "5 3") and writes no values.
+int64_t TextValueCount(int32_t First, int32_t Last) {
+  if (First >= 1 && Last < First) return 0;
+  return RangeLength(First, Last);
+}
+
+// Whether a header First .. Last announcing Count values (-1: a bad range), with room for
+// Capacity values and a source of SourceBytes bytes, may be loaded into Vec: values the source
+// can hold, and with Adjust a new size the source justifies (shrinking needs no justification).
 template <typename T>
-bool HeaderAcceptable(const TVectorCore<T>& Vec, int32_t First, int32_t Last, int64_t Capacity,
+bool HeaderAcceptable(const TVectorCore<T>& Vec, int64_t Count, int32_t Last, int64_t Capacity,
                       int64_t SourceBytes, bool Adjust) {
-  const int64_t count = RangeLength(First, Last);
-  if (count < 0 || count > Capacity) return false;
+  if (Count < 0 || Count > Capacity) return false;
   return !Adjust || Last <= Vec.NrOfElem() ||
          AllocationJustified(static_cast<uint64_t>(Last), SourceBytes);
 }
@@ -102,10 +109,10 @@ bool TVectorCore<T>::LoadFromFile(const std::string& FileName, bool AdjustVector
         !ParseIntWord(word, last))
       return false;
     const int64_t capacity = TextValueCapacity(size - words.BytesConsumed());
-    if (HeaderAcceptable(*this, first, last, capacity, size, AdjustVectorSize)) {
+    const int64_t count = TextValueCount(first, last);
+    if (HeaderAcceptable(*this, count, last, capacity, size, AdjustVectorSize)) {
       // Read everything first: a file that ends early changes nothing. An empty entry stands
       // for a word that is no number, whose element keeps its value.
-      const int64_t count = RangeLength(first, last);
       std::vector<std::optional<T>> values;
       values.reserve(static_cast<size_t>(count));
       while (static_cast<int64_t>(values.size()) < count && words.Next(word)) {
@@ -155,8 +162,9 @@ bool TVectorCore<T>::LoadFromStream(TStream* InStream, bool AdjustVectorSize) {
     if (!ReadRawIndex<T>(*InStream, first) || !ReadRawIndex<T>(*InStream, last)) return false;
     const int64_t remaining = InStream->Size() - InStream->Position();
     const int64_t capacity = remaining / RawItemBytes(T{});
-    if (HeaderAcceptable(*this, first, last, capacity, InStream->Size() - start,
-                         AdjustVectorSize)) {
+    // SaveToStream always writes a proper range: a reversed one is refused.
+    if (HeaderAcceptable(*this, RangeLength(first, last), last, capacity,
+                         InStream->Size() - start, AdjustVectorSize)) {
       if (AdjustVectorSize) Resize(last);
       if (FNElem >= last) {
         result = true;

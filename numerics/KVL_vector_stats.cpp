@@ -2,6 +2,7 @@
 // and kurtosis, centring and standardising.
 #include <cmath>
 
+#include "KVL_shape.h"
 #include "KVL_vector.h"
 
 namespace {
@@ -14,38 +15,18 @@ long double RangeMean(const T* x, int32_t low, int32_t high) {
   return sum / (high - low + 1);
 }
 
-struct TShape {
-  bool defined = false;
-  double skewness = 0;
-  double kurtosis = 0;
-};
-
-// Moment skewness and excess kurtosis of x[low .. high] (1-based): third and fourth central
-// moments over powers of the sample standard deviation. Undefined, and 0, for fewer than four
-// values or no spread.
+// Deviation sums of x[low .. high] (1-based) about their mean, the deviations kept in extended
+// precision.
 template <typename T>
-TShape RangeShape(const T* x, int32_t low, int32_t high) {
-  constexpr int32_t kMinCount = 4;
-  TShape shape;
-  const int32_t n = high - low + 1;
-  if (n < kMinCount) return shape;
+TDeviationSums RangeDeviations(const T* x, int32_t low, int32_t high) {
+  TDeviationSums sums;
   const long double mean = RangeMean(x, low, high);
-  long double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-  for (int32_t i = low; i <= high; ++i) {
-    const long double d = x[i - 1] - mean;
-    s1 += d;
-    s2 += d * d;
-    s3 += d * d * d;
-    s4 += d * d * d * d;
-  }
-  // s1 is 0 up to rounding; subtracting its square keeps s2 a proper sum about the mean.
-  const long double s = std::sqrt((s2 - s1 * s1 / n) / (n - 1));
-  if (!(s > 0)) return shape;  // also when rounding left a NaN
-  shape.defined = true;
-  shape.skewness = static_cast<double>(s3 / n / (s * s * s));
-  shape.kurtosis = static_cast<double>(s4 / n / (s * s * s * s) - 3);
-  return shape;
+  for (int32_t i = low; i <= high; ++i) sums.Add(x[i - 1] - mean);
+  return sums;
 }
+
+// The vector statistics take the shape of four values or more only.
+constexpr int32_t kMinShapeCount = 4;
 
 }  // namespace
 
@@ -118,25 +99,20 @@ template <typename T>
 void TVectorCore<T>::SkewKurt(int32_t LowElem, int32_t HighElem, double& Skewness,
                               double& Kurtosis) const {
   ClampRange(LowElem, HighElem, FNElem);
-  const TShape shape = RangeShape(FVec.data(), LowElem, HighElem);
-  Skewness = shape.skewness;
-  Kurtosis = shape.kurtosis;
+  TShape shape;
+  if (HighElem - LowElem + 1 >= kMinShapeCount)
+    shape = RangeDeviations(FVec.data(), LowElem, HighElem).Moments();
+  Skewness = shape.Skewness;
+  Kurtosis = shape.Kurtosis;
 }
 
 template <typename T>
 void TVectorCore<T>::SkewKurtSample(int32_t LowElem, int32_t HighElem, double& Skewness,
                                     double& Kurtosis) const {
   ClampRange(LowElem, HighElem, FNElem);
-  const TShape shape = RangeShape(FVec.data(), LowElem, HighElem);
-  Skewness = 0;
-  Kurtosis = 0;
-  // Without spread the shape is undefined and stays at the neutral 0: correcting that 0 would
-  // report a kurtosis of 10.75 for five equal values.
-  if (!shape.defined) return;
-  const double n = HighElem - LowElem + 1;
-  Kurtosis = (shape.kurtosis + 3) * n * n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) -
-             3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3));
-  Skewness = shape.skewness * n * n / ((n - 1) * (n - 2));
+  const TShape shape = RangeDeviations(FVec.data(), LowElem, HighElem).Sample();
+  Skewness = shape.Skewness;
+  Kurtosis = shape.Kurtosis;
 }
 
 double TVector::MeanCenter() {

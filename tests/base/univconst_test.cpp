@@ -106,6 +106,24 @@ TEST(NiceNumber, Table) {
             -std::numeric_limits<double>::infinity());
 }
 
+// Subnormal values need powers of ten beyond the double range (10^309 .. 10^324) to scale.
+TEST(NiceNumber, SubnormalValues) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const std::pair<double, double> cases[] = {
+      {1e-309, 1e-309}, {7e-310, 5e-310}, {2.9e-320, 2e-320}, {9e-321, 1e-320}, {tiny, 5e-324},
+  };
+  for (const auto& [value, expected] : cases) {
+    EXPECT_NEAR(NiceNumber(value), expected, expected * 1e-3) << value;
+    EXPECT_NEAR(NiceNumber(-value), -expected, expected * 1e-3) << value;
+  }
+  // Every finite positive value has a positive nice number within a factor of 2 of it.
+  for (double v = tiny; v < 1e307; v *= 3) {
+    const double nice = NiceNumber(v);
+    ASSERT_GT(nice * 2, v) << v;  // doubling is exact; halving a subnormal rounds
+    ASSERT_LT(nice, v * 2) << v;
+  }
+}
+
 TEST(RandomDecision, CertaintiesDrawNothingAndOthersDrawOnce) {
   SetRandomSeed(99);
   for (const double p : {1.0, 2.0}) EXPECT_TRUE(RandomDecision(p));

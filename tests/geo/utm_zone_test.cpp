@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "KVL_geobasics.h"
 
@@ -56,9 +57,9 @@ constexpr ZoneCase kZoneCases[] = {
     {0, kNaN, 0, ' '},
 };
 
-TEST(CalcUTMZone, ZonesAndBands) {
-  for (std::size_t i = 0; i < std::size(kZoneCases); ++i) {
-    const ZoneCase& c = kZoneCases[i];
+void ExpectZones(std::span<const ZoneCase> Cases) {
+  for (std::size_t i = 0; i < Cases.size(); ++i) {
+    const ZoneCase& c = Cases[i];
     SCOPED_TRACE(testing::Message() << "case " << i << ": " << c.lat << ", " << c.lon);
     int zone = -1;
     char band = '?';
@@ -68,16 +69,12 @@ TEST(CalcUTMZone, ZonesAndBands) {
   }
 }
 
+TEST(CalcUTMZone, ZonesAndBands) { ExpectZones(kZoneCases); }
+
 // Points a rounding error away from an edge stay on their own side of it.
 TEST(CalcUTMZone, NoRoundingAcrossEdges) {
-  struct EdgeCase {
-    double lat;
-    double lon;
-    int zone;
-    char band;
-  };
   const double tiny = 1e-300;
-  const EdgeCase cases[] = {
+  const ZoneCase cases[] = {
       {0, std::nextafter(180.0, 0.0), 60, 'N'},
       {0, -tiny, 30, 'N'},
       {-tiny, 0, 31, 'M'},
@@ -85,14 +82,7 @@ TEST(CalcUTMZone, NoRoundingAcrossEdges) {
       {60, std::nextafter(3.0, 0.0), 31, 'V'},
       {80, std::nextafter(9.0, 0.0), 31, 'X'},
   };
-  for (const EdgeCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.lat << ", " << c.lon);
-    int zone = -1;
-    char band = '?';
-    CalcUTMZone(c.lat, c.lon, zone, band);
-    EXPECT_EQ(zone, c.zone);
-    EXPECT_EQ(band, c.band);
-  }
+  ExpectZones(cases);
 }
 
 TEST(UTMCentralMeridian, RadiansInsideTheZoneRangeOnly) {

@@ -117,7 +117,7 @@ TEST(BitFld, GrowingAddsFalseBitsEvenAfterSpareBitsWereSet) {
   field.SetSize(10);
   const std::function<void()> setters[] = {
       [&] { field.Clear(); field.Invert(); },
-      [&] { field.RandomFill(100.0); },
+      [&] { field.RandomFill(int32_t{11}); },
       [&] { field.Clear(); field.CombineWith(other, loORNot); },
       [&] { field.Clear(); field.CombineWith(other, loXORNot); },
   };
@@ -199,8 +199,10 @@ TEST_F(BitFieldRandom, FillCountsAreExact) {
     int32_t NBits;
     int32_t Expected;
   } cases[] = {
-      {10, 100.0, -1, 11}, {10, 250.0, -1, 11}, {10, 0.0, -1, 0},   {10, -5.0, -1, 0},
-      {10, nan, -1, 0},    {999, 50.0, -1, 500}, {1000, 50.0, -1, 500}, {10, 0, 3, 3},
+      // Percent counts of Size: Round(Percent / 100 × Size) bits, halves to even.
+      {10, 100.0, -1, 10}, {10, 250.0, -1, 10}, {10, 50.0, -1, 5},  {10, 45.0, -1, 4},
+      {10, 55.0, -1, 6},   {10, 0.0, -1, 0},    {10, -5.0, -1, 0},  {10, nan, -1, 0},
+      {999, 50.0, -1, 500}, {1000, 50.0, -1, 500}, {1, 100.0, -1, 1}, {10, 0, 3, 3},
       {10, 0, 8, 8},       {10, 0, 11, 11},     {10, 0, 50, 11},    {10, 0, 0, 0},
       {1, 0, 1, 1},
   };

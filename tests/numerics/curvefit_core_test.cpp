@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -230,6 +231,44 @@ TEST(CurveFitLinear, TooFewPairs) {
     EXPECT_STREQ(e.what(), "CalcLinFit: not enough data points");
   }
   EXPECT_EQ(k, 0);
+}
+
+TEST(StraightLine, FitOfSpans) {
+  std::vector<double> farX, farY;
+  for (int i = 0; i < 50; ++i) {
+    farX.push_back(5e6 + i);
+    farY.push_back(-0.25 * (5e6 + i) + 3e5);
+  }
+  const struct {
+    std::vector<double> X, Y;
+    double K, D, FitQual, Tolerance;
+  } cases[] = {
+      {{1, 2, 3}, {3, 5, 7}, 2, 1, 1, 1e-14},
+      {{1, 2, 3, 4, 5}, {2, 4, 5, 4, 5}, 0.6, 2.2, 0.6, 1e-14},  // r² = 36 / 60
+      {{-1, 4}, {3, 3}, 0, 3, 1, 0},                               // y does not vary
+      {{2, 2, 2}, {1, 5, 0}, 0, 0, 0, 0},                          // x does not vary
+      {farX, farY, -0.25, 3e5, 1, 1e-5},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const TStraightLineFit fit = FitStraightLine(c.X, c.Y);
+    EXPECT_NEAR(fit.K, c.K, c.Tolerance) << i;
+    EXPECT_NEAR(fit.D, c.D, c.Tolerance) << i;
+    EXPECT_NEAR(fit.FitQual, c.FitQual, c.Tolerance) << i;
+  }
+  const std::vector<double> one = {1}, two = {1, 2};
+  const std::pair<std::span<const double>, const char*> errors[] = {
+      {one, "CalcLinFit: not enough data points"},
+      {two, "FitStraightLine: X and Y differ in length"},
+  };
+  for (const auto& [x, message] : errors) {
+    try {
+      FitStraightLine(x, one);
+      ADD_FAILURE() << "no error for " << message;
+    } catch (const EKVLMath2Error& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
+  }
 }
 
 TEST(CurveFitParabola, ExactParabolas) {

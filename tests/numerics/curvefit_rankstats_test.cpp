@@ -1,11 +1,14 @@
 // Quartiles, skewness and kurtosis, mean angles and rank correlations of TCurveFit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "KVL_math2_curvefit.h"
+#include "KVL_matrix.h"
+#include "KVL_vector.h"
 
 namespace {
 
@@ -77,6 +80,79 @@ TEST(CurveFitShape, SkewnessAndKurtosisFromMoments) {
   Enter(three, {{1, 1}, {2, 5}, {9, 2}});
   EXPECT_EQ(three.SkewnessX(), 0);
   EXPECT_EQ(three.KurtosisY(), 0);
+}
+
+// The sample skewness and kurtosis of the same values agree across the vectors, the dense and
+// sparse matrices (one column) and TCurveFit; values without spread give 0 everywhere.
+TEST(CurveFitShape, SampleShapeAgreesAcrossClasses) {
+  struct Shape {
+    double Skewness = 9, Kurtosis = 9;
+  };
+  const std::vector<double> cases[] = {
+      {5, 5, 5, 5, 5}, {-3, -3, -3, -3}, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1},
+      {1e9 + 0.3, 1e9 + 0.3, 1e9 + 0.3, 1e9 + 0.3}, {2, 4, 4, 4, 5, 5, 7, 9},
+      {1, 2, 3, 4, 10}, {0, 0, 0, 7}, {1.5, -2.25, 0.5, 8},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::vector<double>& data = cases[i];
+    const auto n = static_cast<int32_t>(data.size());
+    const bool noSpread = std::equal(data.begin() + 1, data.end(), data.begin());
+    const bool integral = std::all_of(data.begin(), data.end(),
+                                      [](double v) { return v == std::trunc(v) && std::fabs(v) < 1e9; });
+    std::vector<std::pair<const char*, Shape>> shapes;
+    const auto add = [&shapes](const char* name, auto&& compute) {
+      Shape shape;
+      compute(shape.Skewness, shape.Kurtosis);
+      shapes.emplace_back(name, shape);
+    };
+    TVector vec;
+    TMatrix mat;
+    TCurveFit fit;
+    vec.Resize(n);
+    mat.Resize(1, n);
+    for (int32_t k = 1; k <= n; ++k) {
+      vec.SetElement(k, data[k - 1]);
+      mat.SetElement(1, k, data[k - 1]);
+      fit.EnterStatValue(data[k - 1], -data[k - 1]);
+    }
+    add("TVector", [&](double& s, double& k) { vec.SkewKurtSample(1, n, s, k); });
+    add("TMatrix", [&](double& s, double& k) { mat.SkewKurtSample(0, 0, 0, 0, s, k); });
+    add("TCurveFit x", [&](double& s, double& k) {
+      s = fit.SkewnessX();
+      k = fit.KurtosisX();
+    });
+    add("TCurveFit y", [&](double& s, double& k) {
+      s = -fit.SkewnessY();
+      k = fit.KurtosisY();
+    });
+    TIntVector ivec;
+    TIntMatrix imat, isparse;
+    if (integral) {
+      ivec.Resize(n);
+      imat.Resize(1, n);
+      for (int32_t k = 1; k <= n; ++k) {
+        ivec.SetElement(k, static_cast<int32_t>(data[k - 1]));
+        imat.SetElement(1, k, static_cast<int32_t>(data[k - 1]));
+      }
+      isparse.Clone(&imat);
+      isparse.ArrayToSparse(2);
+      add("TIntVector", [&](double& s, double& k) { ivec.SkewKurtSample(1, n, s, k); });
+      add("TIntMatrix", [&](double& s, double& k) { imat.SkewKurtSample(0, 0, 0, 0, s, k); });
+      add("sparse TIntMatrix",
+          [&](double& s, double& k) { isparse.SkewKurtSample(0, 0, 0, 0, s, k); });
+    }
+    const Shape& first = shapes.front().second;
+    if (noSpread) {
+      EXPECT_EQ(first.Skewness, 0) << "case " << i;
+      EXPECT_EQ(first.Kurtosis, 0) << "case " << i;
+    } else {
+      EXPECT_NE(first.Kurtosis, 0) << "case " << i;
+    }
+    for (const auto& [name, shape] : shapes) {
+      EXPECT_DOUBLE_EQ(shape.Skewness, first.Skewness) << "case " << i << ", " << name;
+      EXPECT_DOUBLE_EQ(shape.Kurtosis, first.Kurtosis) << "case " << i << ", " << name;
+    }
+  }
 }
 
 TEST(CurveFitShape, MeanAngleInEveryQuadrant) {

@@ -39,13 +39,16 @@ TEST(MatrixDistances, EuclidAndStatuses) {
   EXPECT_EQ(a.CalcDistMat(dmEuclid, &d), 0);
   EXPECT_EQ(Rows(d), (G{{0, 5}, {5, 0}}));
 
-  Load(d, G{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
-  EXPECT_EQ(a.CalcDistMat(dmEuclid, &d), -2);
-  EXPECT_EQ(d.Element(1, 1), 1.0);  // nothing computed
-  d.Resize(2, 3);
-  EXPECT_EQ(a.CalcDistMat(dmEuclid, &d), -1);
-  d.Resize(3, 2);  // not square and of the wrong size: not square wins
-  EXPECT_EQ(a.CalcDistMat(dmEuclid, &d), -1);
+  // DMat's size is its column count; a wrong size is checked after squareness and wins.
+  const struct {
+    int32_t Columns, Rows, Status;
+  } shapes[] = {{3, 3, -2}, {2, 3, -1}, {3, 2, -2}, {3, 4, -2}, {1, 2, -2}};
+  for (const auto& shape : shapes) {
+    d.Resize(shape.Columns, shape.Rows);
+    d.Fill(7);
+    EXPECT_EQ(a.CalcDistMat(dmEuclid, &d), shape.Status) << shape.Columns << "x" << shape.Rows;
+    EXPECT_EQ(d.Element(1, 1), 7.0);  // nothing computed
+  }
   EXPECT_EQ(a.CalcDistMat(dmEuclid, nullptr), -1);
 
   Load(a, G{{0, 0}, {0, 0}});  // two zero rows have no defined similarity

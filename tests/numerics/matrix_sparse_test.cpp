@@ -89,6 +89,37 @@ TEST(SparseMatrix, DenseRoundTripShrinksToTheBoundingBox) {
   EXPECT_EQ(empty->NrOfRows(), 1);
 }
 
+// Only a new entry resets the counts to the bounding box; rewriting a stored one, zero or not,
+// keeps counts that ArrayToSparse or Resize set beyond it.
+TEST(SparseMatrix, RewritingAnEntryKeepsTheCounts) {
+  TIntMatrix fromDense;
+  fromDense.Resize(4, 4);
+  fromDense.SetElement(2, 3, 6);
+  fromDense.ArrayToSparse(1);
+  auto resized = Sparse(1);
+  resized->SetElement(3, 5, 7);
+  resized->Resize(10, 10);
+  const struct {
+    TIntMatrix* Matrix;
+    int32_t Col, Row, Value, Columns, Rows;
+  } cases[] = {
+      {&fromDense, 2, 3, 5, 4, 4},
+      {&fromDense, 2, 3, 0, 4, 4},
+      {resized.get(), 3, 5, 9, 10, 10},
+      {resized.get(), 4, 2, 1, 4, 5},  // a new entry: the box (3, 5) and (4, 2)
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    int changes = 0;
+    c.Matrix->SetOnChange([&changes](void*) { ++changes; });
+    c.Matrix->SetElement(c.Col, c.Row, c.Value);
+    EXPECT_EQ(c.Matrix->Element(c.Col, c.Row), c.Value) << i;
+    EXPECT_EQ(c.Matrix->NrOfColumns(), c.Columns) << i;
+    EXPECT_EQ(c.Matrix->NrOfRows(), c.Rows) << i;
+    EXPECT_EQ(changes, 1) << i;
+  }
+}
+
 TEST(SparseMatrix, FillsAndArithmetic) {
   auto m = Sparse(4);
   m->SetElement(1, 1, 2);

@@ -159,6 +159,9 @@ TEST_F(SparseFile, LoadMakesTheMatrixSparse) {
   EXPECT_EQ(EntriesOf(back), EntriesOf(*m));
   EXPECT_EQ(back.CRCofData(), m->CRCofData());
   EXPECT_EQ(changes, 1);
+  back.SetElement(3, 5, 2);  // rewriting a loaded entry keeps the loaded counts
+  EXPECT_EQ(back.NrOfColumns(), 6);
+  EXPECT_EQ(back.NrOfRows(), 8);
 
   ASSERT_TRUE(m->LoadSparseMat(Write("h.txt", "4 4 2\n1 4 -3\n\n4   1 9")));
   EXPECT_EQ(EntriesOf(*m), (std::vector<std::vector<int32_t>>{{1, 4, -3}, {4, 1, 9}}));

@@ -157,6 +157,43 @@ TEST_F(VectorText, EmptyRangeLoadsNothing) {
   EXPECT_EQ(ValuesOf(iv), (std::vector<int32_t>{3, 4}));
 }
 
+// Asked for a range beyond the vector, StoreOnFile writes a reversed header and no values; the
+// loader takes such a file as the empty range it is, resizing to its last index as ever.
+TEST_F(VectorText, LoadAcceptsTheReversedRangesStoreOnFileWrites) {
+  TVector source;
+  Assign(source, {1, 2, 3});
+  const struct {
+    int32_t First, Last;
+    const char* Header;
+    std::vector<double> Target;
+    bool Adjust, Result;
+    std::vector<double> After;
+  } cases[] = {
+      {5, 7, "5 3", {9, 9, 9, 9}, false, true, {9, 9, 9, 9}},
+      {5, 7, "5 3", {9, 9}, true, true, {9, 9, 0}},
+      {5, 7, "5 3", {9, 9}, false, false, {9, 9}},  // shorter than the last index
+      {9, 4, "4 3", {9, 9, 9}, true, true, {9, 9, 9}},
+      {-5, -2, "1 -2", {9, 9}, true, true, {9, 9}},  // Resize(-2) is refused
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::string path = PathOf("r" + std::to_string(i) + ".txt");
+    ASSERT_TRUE(source.StoreOnFile(c.First, c.Last, 2, path)) << i;
+    ASSERT_EQ(Read(path), std::string(c.Header) + "\r\n") << i;
+    TVector v;
+    Assign(v, c.Target);
+    ChangeCounter changes(v);
+    EXPECT_EQ(v.LoadFromFile(path, c.Adjust), c.Result) << i;
+    EXPECT_EQ(ValuesOf(v), c.After) << i;
+    EXPECT_GE(changes.Count, 1) << i;
+  }
+  TIntVector iv;
+  Assign(iv, {3, 4});
+  ASSERT_TRUE(iv.StoreOnFile(6, 6, PathOf("i.txt")));
+  EXPECT_TRUE(iv.LoadFromFile(PathOf("i.txt"), false));
+  EXPECT_EQ(ValuesOf(iv), (std::vector<int32_t>{3, 4}));
+}
+
 TEST_F(VectorText, LoadRefusesBadHeadersWithoutChangingTheVector) {
   const char* const files[] = {
       "",
@@ -164,7 +201,7 @@ TEST_F(VectorText, LoadRefusesBadHeadersWithoutChangingTheVector) {
       "a 2 1",
       "2.5 3 1 1",
       "1 99999999999 1",
-      "3 1 1 1",                            // reversed
+      "2000000000 1999999999",              // empty, but a size the file cannot justify
       "0 1 5 5",                            // index 0
       "-5 -4 1 1",                          // negative
       "1 2000000000 1 2 3",                 // more values than the file can hold
