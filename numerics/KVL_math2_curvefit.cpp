@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "KVL_angles.h"
+
 namespace {
 
 // Rows of the pair store at creation and the step by which it grows.
@@ -14,7 +16,6 @@ constexpr double kNoMaximum = -1.7e308;
 constexpr long double kTiny = 1e-30L;
 // ... and this stands in for it.
 constexpr long double kBig = 1.7e38L;
-constexpr long double kPi = 3.1415926535897932385L;
 
 bool IsTiny(long double v) { return std::fabs(v) <= kTiny; }
 
@@ -308,7 +309,7 @@ void TCurveFit::CalcParabolFit(double& k0, double& k1, double& k2, double& FitQu
 // ---- great-circle distance ---------------------------------------------------------------------
 
 double SphericalDistance(double R, double Lat1, double Lon1, double Lat2, double Lon2) {
-  const long double toRad = kPi / 180;
+  const long double toRad = kDegToRad;
   const long double phi1 = Lat1 * toRad;
   const long double phi2 = Lat2 * toRad;
   const long double w = std::cos(phi1) * std::cos(phi2) * std::cos((Lon1 - Lon2) * toRad) +

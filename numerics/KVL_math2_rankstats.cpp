@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "KVL_angles.h"
 #include "KVL_math2_curvefit.h"
 #include "KVL_quartile.h"
 #include "KVL_shape.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.1415926535897932385;
 constexpr double kSqrt2 = 1.4142135623730950488;
 
 // Quartiles of the values, by the rule the vectors and matrices use.

@@ -2,14 +2,14 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
+
+#include "KVL_angles.h"
 
 namespace {
 
 // Stands in for a zero divisor when SubstituteInf is set, so the result is huge but finite.
 constexpr double kSubstituteDivisor = 1e-100;
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kHalfPi = kPi / 2.0;
 
 struct TCandidate {

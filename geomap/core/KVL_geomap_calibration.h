@@ -145,6 +145,8 @@ class TGeoCalibration {
   void ResetGratMat();
   void RemoveLinePoint(int32_t Line, int32_t Point);
   bool AddPointForm(double Latit, double Longit, int32_t PixPosX, int32_t PixPosY);
+  // Latitude (Latitude true) or longitude, degrees, of a map image pixel.
+  double PixelToCoordinate(bool Latitude, int32_t x, int32_t y, bool& valid) const;
   double ParabolicLatLong(bool Latitude, int32_t x, int32_t y, bool& valid) const;
   // Latitude (Y) and longitude (X), degrees, of a map image pixel under the UTM model.
   TPointDouble UTMPixelToLatLong(double fx, double fy) const;

@@ -145,99 +145,71 @@ TPointDouble TGeoCalibration::UTMPixelToLatLong(double fx, double fy) const {
 }
 
 double TGeoCalibration::CalcLatitude(int32_t x, int32_t y, bool& valid) const {
-  const TCalibParams& p = FParams;
-  const double fx = x;
-  const double fy = y;
-  valid = true;
-  double lat = 0.0;
-  switch (FCalibModel) {
-    case cmParabolicIp:
-      return ParabolicLatLong(true, x, y, valid);
-    case cmBiquadraticPn: {
-      const auto& c = p.FCalParsPLSP[1];
-      lat = c[1] + c[2] * fx + c[3] * fy + c[4] * fx * fx + c[5] * fx * fy + c[6] * fy * fy;
-      break;
-    }
-    case cmConicConformal: {
-      const auto& c = p.FConicPars;
-      lat = c[3] * std::hypot(fx - c[1], fy - c[2]) + c[4];
-      break;
-    }
-    case cmMillerCylindrical: {
-      const double kB = p.FMillercylPar[1][1];
-      const double dB = p.FMillercylPar[1][2];
-      if (kB == 0.0) {
-        valid = false;
-        return 0.0;
-      }
-      lat = MillerLatitude((fy - dB) / kB);
-      break;
-    }
-    case cmEquiRect: {
-      const auto& c = p.FEquRectPLSP[1];
-      lat = c[1] + c[2] * fx + c[3] * fy;
-      break;
-    }
-    case cmUTM:
-      lat = UTMPixelToLatLong(fx, fy).Y;
-      break;
-    case cmUndefined:
-      valid = false;
-      return 0.0;
-  }
-  return Checked(lat, valid);
+  return PixelToCoordinate(true, x, y, valid);
 }
 
 double TGeoCalibration::CalcLongitude(int32_t x, int32_t y, bool& valid) const {
+  return PixelToCoordinate(false, x, y, valid);
+}
+
+double TGeoCalibration::PixelToCoordinate(bool Latitude, int32_t x, int32_t y, bool& valid) const {
   const TCalibParams& p = FParams;
+  const int axis = Latitude ? 1 : 2;  // the parameter tables' row of the coordinate
   const double fx = x;
   const double fy = y;
   valid = true;
-  double lon = 0.0;
+  double value = 0.0;
   switch (FCalibModel) {
     case cmParabolicIp:
-      return ParabolicLatLong(false, x, y, valid);
+      return ParabolicLatLong(Latitude, x, y, valid);
     case cmBiquadraticPn: {
-      const auto& c = p.FCalParsPLSP[2];
-      lon = c[1] + c[2] * fx + c[3] * fy + c[4] * fx * fx + c[5] * fx * fy + c[6] * fy * fy;
+      const auto& c = p.FCalParsPLSP[axis];
+      value = c[1] + c[2] * fx + c[3] * fy + c[4] * fx * fx + c[5] * fx * fy + c[6] * fy * fy;
       break;
     }
     case cmConicConformal: {
       const auto& c = p.FConicPars;
       const double dx = fx - c[1];
       const double dy = fy - c[2];
+      if (Latitude) {
+        value = c[3] * std::hypot(dx, dy) + c[4];
+        break;
+      }
       // On the apex's row the angle is the limit ±π/2; the apex itself has no direction.
       if (dx == 0.0 && dy == 0.0) {
         valid = false;
         return 0.0;
       }
       const double theta = dy != 0.0 ? std::atan(dx / dy) : std::copysign(kPi / 2.0, dx);
-      lon = c[5] * theta + c[6];
+      value = c[5] * theta + c[6];
       break;
     }
     case cmMillerCylindrical: {
-      const double kA = p.FMillercylPar[2][1];
-      const double dA = p.FMillercylPar[2][2];
-      if (kA == 0.0) {
+      // [1]: kB, dB of the rows; [2]: kA, dA of the columns.
+      const double k = p.FMillercylPar[axis][1];
+      const double d = p.FMillercylPar[axis][2];
+      if (k == 0.0) {
         valid = false;
         return 0.0;
       }
-      lon = (fx - dA) / kA / kPi * 180.0;
+      value = Latitude ? MillerLatitude((fy - d) / k) : (fx - d) / k / kPi * 180.0;
       break;
     }
     case cmEquiRect: {
-      const auto& c = p.FEquRectPLSP[2];
-      lon = c[1] + c[2] * fx + c[3] * fy;
+      const auto& c = p.FEquRectPLSP[axis];
+      value = c[1] + c[2] * fx + c[3] * fy;
       break;
     }
-    case cmUTM:
-      lon = UTMPixelToLatLong(fx, fy).X;
+    case cmUTM: {
+      const TPointDouble lonLat = UTMPixelToLatLong(fx, fy);
+      value = Latitude ? lonLat.Y : lonLat.X;
       break;
+    }
     case cmUndefined:
       valid = false;
       return 0.0;
   }
-  return Checked(lon, valid);
+  return Checked(value, valid);
 }
 
 // ---- geographic to pixel -----------------------------------------------------------------------

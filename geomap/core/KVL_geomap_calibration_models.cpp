@@ -6,6 +6,7 @@
 #include "KVL_geomap_calibration.h"
 #include "KVL_geomap_calibration_conversion.h"
 #include "KVL_geomap_calibration_solver.h"
+#include "KVL_math2_curvefit.h"
 #include "KVL_matrix.h"
 
 namespace {
@@ -119,10 +120,10 @@ void TGeoCalibration::CalcMillerParams() {
     millerY.push_back(MillerNorthingTerm(q.Latitude));
     mapY.push_back(q.MapY);
   }
-  const TLineFit a = FitLine(lambda, mapX);
+  const TStraightLineFit a = FitStraightLine(lambda, mapX);
   FParams.FMillercylPar[2][1] = a.K;
   FParams.FMillercylPar[2][2] = a.D;
-  const TLineFit b = FitLine(millerY, mapY);
+  const TStraightLineFit b = FitStraightLine(millerY, mapY);
   FParams.FMillercylPar[1][1] = b.K;
   FParams.FMillercylPar[1][2] = b.D;
 }
@@ -147,7 +148,7 @@ void TGeoCalibration::FitConicApex(double& Rho1, double& Rho2) {
       lon.push_back(q.Longitude);
     }
   }
-  const TLineFit radial = FitLine(r, lat);
+  const TStraightLineFit radial = FitStraightLine(r, lat);
   c[3] = radial.K;
   c[4] = radial.D;
   double sum = 0.0;
@@ -157,7 +158,7 @@ void TGeoCalibration::FitConicApex(double& Rho1, double& Rho2) {
   }
   Rho1 = std::sqrt(sum / n);
 
-  const TLineFit angular = FitLine(theta, lon);
+  const TStraightLineFit angular = FitStraightLine(theta, lon);
   c[5] = angular.K;
   c[6] = angular.D;
   sum = 0.0;

@@ -1,5 +1,6 @@
 // The least-squares pieces the calibration models are fitted with: the design-matrix solver of
-// the numerics and the straight-line and parabola fits of curve fitting, over plain arrays.
+// the numerics and the parabola fit of curve fitting, over plain arrays. Straight lines are
+// fitted with the numerics' FitStraightLine.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +12,6 @@
 // decomposition does not converge.
 bool SolveLeastSquares(int32_t NumCols, const std::vector<double>& Rows,
                        const std::vector<double>& Y, double* Coeffs);
-
-// y = K·x + D in the least-squares sense, computed as TCurveFit.CalcLinFit does (sums about the
-// means; K = D = 0 when all x are equal). Raises EKVLMath2Error "CalcLinFit: not enough data
-// points" with fewer than 2 pairs.
-struct TLineFit {
-  double K = 0.0;
-  double D = 0.0;
-};
-TLineFit FitLine(const std::vector<double>& X, const std::vector<double>& Y);
 
 // y = K0 + K1·x + K2·x² through TCurveFit.CalcParabolFit; raises its error with fewer than 3
 // pairs.

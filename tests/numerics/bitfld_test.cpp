@@ -8,6 +8,7 @@
 
 #include "KVL_dstruct.h"
 #include "KVL_random.h"
+#include "raises.h"
 
 namespace {
 
@@ -251,12 +252,8 @@ TEST_F(BitFieldRandom, FillDrawsFromTheSharedGenerator) {
 TEST(BitFld, LargestSizeWorksAndLargerIsRefused) {
   TBitFld field;
   field.SetName("Flags");
-  try {
-    field.SetSize(std::numeric_limits<int32_t>::max());
-    ADD_FAILURE() << "no error";
-  } catch (const EKVLDStructError& e) {
-    EXPECT_STREQ(e.what(), "Component \"Flags\": size too large");
-  }
+  EXPECT_TRUE(Raises<EKVLDStructError>([&] { field.SetSize(std::numeric_limits<int32_t>::max()); },
+                                       "Component \"Flags\": size too large"));
   EXPECT_EQ(field.Size(), 1000);
 
   field.SetSize(TBitFld::kMaxSize);

@@ -10,6 +10,7 @@
 
 #include "KVL_bytestream.h"
 #include "KVL_math2_curvefit.h"
+#include "raises.h"
 
 namespace {
 
@@ -157,12 +158,9 @@ TEST_F(CurveFitAsc, ImportCases) {
 
 TEST_F(CurveFitAsc, ImportErrors) {
   TCurveFit fit;
-  try {
-    fit.ImportASC(Write("three.asc", "t\n3\n1\nFALSE FALSE FALSE\n1 2 3\n"));
-    ADD_FAILURE() << "no error";
-  } catch (const EKVLMath2Error& e) {
-    EXPECT_STREQ(e.what(), "TCurveFit.ImportASC: number of columns must be 2 (is actually 3).");
-  }
+  EXPECT_TRUE(Raises<EKVLMath2Error>(
+      [&] { fit.ImportASC(Write("three.asc", "t\n3\n1\nFALSE FALSE FALSE\n1 2 3\n")); },
+      "TCurveFit.ImportASC: number of columns must be 2 (is actually 3)."));
   EXPECT_THROW(fit.ImportASC(PathOf("missing.asc")), EFileError);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KVL_math2_curvefit.h"
+#include "raises.h"
 
 namespace {
 
@@ -224,12 +225,8 @@ TEST(CurveFitLinear, TooFewPairs) {
   TCurveFit fit;
   fit.EnterStatValue(1, 1);
   double k = 9, d = 9, q = 9;
-  try {
-    fit.CalcLinFit(k, d, q);
-    FAIL() << "no error";
-  } catch (const EKVLMath2Error& e) {
-    EXPECT_STREQ(e.what(), "CalcLinFit: not enough data points");
-  }
+  EXPECT_TRUE(Raises<EKVLMath2Error>([&] { fit.CalcLinFit(k, d, q); },
+                                     "CalcLinFit: not enough data points"));
   EXPECT_EQ(k, 0);
 }
 
@@ -262,12 +259,7 @@ TEST(StraightLine, FitOfSpans) {
       {two, "FitStraightLine: X and Y differ in length"},
   };
   for (const auto& [x, message] : errors) {
-    try {
-      FitStraightLine(x, one);
-      ADD_FAILURE() << "no error for " << message;
-    } catch (const EKVLMath2Error& e) {
-      EXPECT_STREQ(e.what(), message);
-    }
+    EXPECT_TRUE(Raises<EKVLMath2Error>([&] { FitStraightLine(x, one); }, message));
   }
 }
 

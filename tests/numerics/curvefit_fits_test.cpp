@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KVL_math2_curvefit.h"
+#include "raises.h"
 
 namespace {
 
@@ -281,12 +282,7 @@ TEST(CurveFitCircle, Errors) {
     TCurveFit fit;
     for (auto [x, y] : c.points) fit.EnterStatValue(x, y);
     double r = 9, dx = 9, dy = 9;
-    try {
-      fit.CalcCircleFit(r, dx, dy);
-      ADD_FAILURE() << "no error for " << c.message;
-    } catch (const EKVLMath2Error& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_TRUE(Raises<EKVLMath2Error>([&] { fit.CalcCircleFit(r, dx, dy); }, c.message));
     EXPECT_EQ(r, 0);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "KVL_matrix.h"
 #include "matrix_algebra_helpers.h"
+#include "raises.h"
 
 using namespace matrix_algebra_test;
 
@@ -96,12 +97,8 @@ TEST(MatrixCorrelate, PearsonOverAllElements) {
 
   a.SetName("M1");
   Load(b, G{{1, 2, 3}});
-  try {
-    a.Correlate(&b);
-    FAIL() << "no error";
-  } catch (const EKVLMatrixError& e) {
-    EXPECT_STREQ(e.what(), "Component \"M1\": matrices do not match");
-  }
+  EXPECT_TRUE(
+      Raises<EKVLMatrixError>([&] { a.Correlate(&b); }, "Component \"M1\": matrices do not match"));
 }
 
 TEST(MatrixStandardize, ColumnsAndRows) {

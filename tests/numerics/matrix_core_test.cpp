@@ -6,6 +6,7 @@
 #include "KVL_matrix.h"
 #include "KVL_random.h"
 #include "KVL_univconst.h"
+#include "raises.h"
 
 namespace {
 
@@ -82,12 +83,8 @@ TEST(Matrix, ResizeBeyondStorageLimitFailsAndKeepsMatrix) {
   Load(m, {{1, 2}});
   TIntMatrix im;
   for (auto [nc, nr] : {std::pair{INT32_MAX, 1}, {1, INT32_MAX}, {65536, 65536}, {INT32_MAX, INT32_MAX}}) {
-    try {
-      m.Resize(nc, nr);
-      ADD_FAILURE() << nc << " x " << nr;
-    } catch (const EKVLMatrixError& e) {
-      EXPECT_STREQ(e.what(), "Component \"M1\": not enough memory on heap");
-    }
+    EXPECT_TRUE(Raises<EKVLMatrixError>([&] { m.Resize(nc, nr); },
+                                        "Component \"M1\": not enough memory on heap"));
     EXPECT_THROW(im.Resize(nc, nr), EKVLMatrixError);
   }
   EXPECT_EQ(Rows(m), (Grid{{1, 2}}));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KVL_matrix.h"
+#include "raises.h"
 
 namespace {
 
@@ -215,12 +216,8 @@ TEST(SparseMatrix, AgreesWithADenseReference) {
 }
 
 TEST(SparseMatrix, CapacityBeyondStorageLimitIsRefused) {
-  try {
-    Sparse(INT32_MAX);
-    ADD_FAILURE() << "no error";
-  } catch (const EKVLMatrixError& e) {
-    EXPECT_STREQ(e.what(), "Component \"\": not enough memory on heap");
-  }
+  EXPECT_TRUE(Raises<EKVLMatrixError>([&] { Sparse(INT32_MAX); },
+                                      "Component \"\": not enough memory on heap"));
   TIntMatrix m;
   m.SetName("D");
   m.SetElement(1, 1, 3);

@@ -7,6 +7,7 @@
 
 #include "KVL_matrix.h"
 #include "matrix_algebra_helpers.h"
+#include "raises.h"
 
 using namespace matrix_algebra_test;
 
@@ -18,16 +19,6 @@ using IG = Grid<TIntMatrix>;
 struct Block {
   int32_t lowCol, lowRow, highCol, highRow;
 };
-
-template <typename F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EKVLMatrixError& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 }  // namespace
 
@@ -104,15 +95,17 @@ TEST(MatrixStats, GeometricAndHarmonicMeans) {
   Load(a, G{{1, 2, 4}});
   EXPECT_DOUBLE_EQ(a.HarmonicMean(0, 0, 0, 0), 3 / 1.75);
   Load(a, G{{4, -1}});
-  EXPECT_EQ(ErrorOf([&] { a.GeometricMean(0, 0, 0, 0); }),
-            "Component \"M\": negative argument passed to GeometricMean");
+  EXPECT_TRUE(
+      Raises<EKVLMatrixError>([&] { a.GeometricMean(0, 0, 0, 0); },
+                              "Component \"M\": negative argument passed to GeometricMean"));
   EXPECT_DOUBLE_EQ(a.GeometricMean(1, 1, 1, 1), 4.0);  // the block leaves -1 out
   for (const G& rows : {G{{4, -1}}, G{{4, 0}}})
-    EXPECT_EQ(ErrorOf([&] {
-                Load(a, rows);
-                a.HarmonicMean(0, 0, 0, 0);
-              }),
-              "Component \"M\": negative or zero argument passed to HarmonicMean");
+    EXPECT_TRUE(Raises<EKVLMatrixError>(
+        [&] {
+          Load(a, rows);
+          a.HarmonicMean(0, 0, 0, 0);
+        },
+        "Component \"M\": negative or zero argument passed to HarmonicMean"));
 }
 
 TEST(MatrixStats, SkewnessAndKurtosis) {

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "KVL_sline.h"
+#include "raises.h"
 
 namespace {
 
@@ -109,12 +110,7 @@ TEST(SLine, ErrorsCarryTheirMessages) {
       {[&] { vertical.Intercept(); }, "cannot calculate intercept (line is parallel to y axis)"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
-    try {
-      cases[i].Call();
-      ADD_FAILURE() << "row " << i << " did not raise";
-    } catch (const EKVLSLineError& e) {
-      EXPECT_EQ(e.what(), cases[i].Message) << "row " << i;
-    }
+    EXPECT_TRUE(Raises<EKVLSLineError>([&] { cases[i].Call(); }, cases[i].Message)) << "row " << i;
   }
   // A rejected write keeps the old coefficient.
   EXPECT_EQ(vertical.ParA(), -1.0);

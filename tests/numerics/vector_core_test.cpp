@@ -7,6 +7,7 @@
 
 #include "KVL_crclanes.h"
 #include "KVL_vector.h"
+#include "raises.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ struct ChangeCounter {
     });
   }
 };
-
-std::string ThrownMessage(auto&& action) {
-  try {
-    action();
-  } catch (const EKVLVectorError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no EKVLVectorError";
-  return {};
-}
 
 }  // namespace
 
@@ -127,10 +118,10 @@ TEST(Vector, ResizeBeyondStorageLimitFailsAndKeepsVector) {
   Load(v, {1, 2});
   TIntVector iv;
   iv.SetName("I1");
-  EXPECT_EQ(ThrownMessage([&] { v.Resize(INT32_MAX); }),
-            "Component \"V1\": not enough memory");
-  EXPECT_EQ(ThrownMessage([&] { iv.SetNrOfElem(INT32_MAX); }),
-            "Component \"I1\": not enough memory");
+  EXPECT_TRUE(
+      Raises<EKVLVectorError>([&] { v.Resize(INT32_MAX); }, "Component \"V1\": not enough memory"));
+  EXPECT_TRUE(Raises<EKVLVectorError>([&] { iv.SetNrOfElem(INT32_MAX); },
+                                      "Component \"I1\": not enough memory"));
   EXPECT_EQ(Values(v), (std::vector<double>{1, 2}));
   EXPECT_EQ(iv.NrOfElem(), 1);
 }
@@ -195,16 +186,16 @@ TEST(Vector, ArithmeticErrorsAndAbsentOperands) {
   Load(a, {1, 2, 3});
   Load(b, {1, 2});
   const std::string differ = "Component \"A\": vectors have different dimensions";
-  EXPECT_EQ(ThrownMessage([&] { a.Add(&b); }), differ);
-  EXPECT_EQ(ThrownMessage([&] { a.Subtract(&b); }), differ);
-  EXPECT_EQ(ThrownMessage([&] { a.DotProduct(&b); }), differ);
-  EXPECT_EQ(ThrownMessage([&] { a.EuclideanDistance(b); }),
-            "EuclideanDistance: dimensions of vectors do not match");
+  EXPECT_TRUE(Raises<EKVLVectorError>([&] { a.Add(&b); }, differ));
+  EXPECT_TRUE(Raises<EKVLVectorError>([&] { a.Subtract(&b); }, differ));
+  EXPECT_TRUE(Raises<EKVLVectorError>([&] { a.DotProduct(&b); }, differ));
+  EXPECT_TRUE(Raises<EKVLVectorError>([&] { a.EuclideanDistance(b); },
+                                      "EuclideanDistance: dimensions of vectors do not match"));
   EXPECT_EQ(Values(a), (std::vector<double>{1, 2, 3}));
   EXPECT_EQ(a.DotProduct(nullptr), 0.0);
   EXPECT_EQ(a.Correlate(nullptr, 0), 0.0);
   TVector zero;
-  EXPECT_EQ(ThrownMessage([&] { zero.SetLeng(1); }), "vector has zero length");
+  EXPECT_TRUE(Raises<EKVLVectorError>([&] { zero.SetLeng(1); }, "vector has zero length"));
 }
 
 TEST(Vector, DoubleArithmetic) {

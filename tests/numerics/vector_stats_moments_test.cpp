@@ -7,19 +7,10 @@
 #include <vector>
 
 #include "KVL_vector.h"
+#include "raises.h"
 #include "vector_test_support.h"
 
 namespace {
-
-std::string ThrownMessage(auto&& action) {
-  try {
-    action();
-  } catch (const EKVLVectorError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no EKVLVectorError";
-  return {};
-}
 
 // Moments of (1, 2, 3, 4, 10): mean 4, deviations (-3, -2, -1, 0, 6), sums of their squares 50,
 // cubes 180, fourth powers 1394; sample standard deviation sqrt(50 / 4).
@@ -100,18 +91,21 @@ TEST(VectorStats, MeansRefuseNonPositiveElements) {
   TVector v;
   v.SetName("v");
   Load(v, {0, -1, 5});  // the negative element raises even after a zero
-  EXPECT_EQ(ThrownMessage([&] { v.GeometricMean(1, 3); }),
-            "Component \"v\": negative argument passed to GeometricMean");
+  EXPECT_TRUE(
+      Raises<EKVLVectorError>([&] { v.GeometricMean(1, 3); },
+                              "Component \"v\": negative argument passed to GeometricMean"));
   EXPECT_EQ(v.GeometricMean(3, 3), 5);  // only the range is looked at
   for (int32_t bad : {1, 2}) {
-    EXPECT_EQ(ThrownMessage([&] { v.HarmonicMean(bad, 3); }),
-              "Component \"v\": negative or zero argument passed to HarmonicMean");
+    EXPECT_TRUE(Raises<EKVLVectorError>(
+        [&] { v.HarmonicMean(bad, 3); },
+        "Component \"v\": negative or zero argument passed to HarmonicMean"));
   }
   TIntVector iv;
   iv.SetName("iv");
   Load(iv, {3, -2});
-  EXPECT_EQ(ThrownMessage([&] { iv.GeometricMean(1, 2); }),
-            "Component \"iv\": negative argument passed to GeometricMean");
+  EXPECT_TRUE(
+      Raises<EKVLVectorError>([&] { iv.GeometricMean(1, 2); },
+                              "Component \"iv\": negative argument passed to GeometricMean"));
 }
 
 TEST(VectorStats, SkewnessAndKurtosis) {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "canvas_test_support.h"
+#include "raises.h"
 
 namespace {
 
@@ -89,12 +90,8 @@ TEST_F(BitmapFile, UnreadableFilesThrowAndLeaveTheBitmap) {
   for (const auto& c : cases) {
     TBitmap bitmap(4, 1, pf15bit);
     bitmap.Canvas().SetPixel(0, 0, 0);
-    try {
-      bitmap.LoadFromFile(c.File);
-      ADD_FAILURE() << "no error for " << c.File;
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), c.Message);
-    }
+    EXPECT_TRUE(Raises<std::runtime_error>([&] { bitmap.LoadFromFile(c.File); }, c.Message))
+        << c.File;
     EXPECT_EQ(bitmap.Width(), 4);
     EXPECT_EQ(bitmap.PixelFormat(), pf15bit);
     EXPECT_EQ(bitmap.Canvas().Pixel(0, 0), 0u);
@@ -104,12 +101,8 @@ TEST_F(BitmapFile, UnreadableFilesThrowAndLeaveTheBitmap) {
 TEST_F(BitmapFile, UnwritableFileThrowsAndReplacingWorks) {
   TBitmap bitmap(2, 2);
   const std::string nowhere = Path("no/such/dir/map.bmp");
-  try {
-    bitmap.SaveToFile(nowhere);
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + nowhere + "\"");
-  }
+  EXPECT_TRUE(Raises<std::runtime_error>([&] { bitmap.SaveToFile(nowhere); },
+                                         "Cannot create file \"" + nowhere + "\""));
   const std::string file = Path("again.bmp");
   Write(file, QByteArray("old content"));
   bitmap.SaveToFile(file);
