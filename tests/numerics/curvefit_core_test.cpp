@@ -181,44 +181,29 @@ TEST(CurveFitStatistics, EmptyAndConstantData) {
   EXPECT_EQ(fit.CorrCoeff(), 0);
 }
 
-TEST(CurveFitLinear, ExactLine) {
-  TCurveFit fit;
-  Enter(fit, {{1, 3}, {2, 5}, {3, 7}});
-  double k, d, q;
-  fit.CalcLinFit(k, d, q);
-  EXPECT_NEAR(k, 2, 1e-14);
-  EXPECT_NEAR(d, 1, 1e-14);
-  EXPECT_NEAR(q, 1, 1e-14);
-}
-
-TEST(CurveFitLinear, FarFromOrigin) {
-  TCurveFit fit;
-  for (int i = 0; i < 50; ++i) fit.EnterStatValue(5e6 + i, -0.25 * (5e6 + i) + 3e5);
-  double k, d, q;
-  fit.CalcLinFit(k, d, q);
-  EXPECT_NEAR(k, -0.25, 1e-12);
-  EXPECT_NEAR(d, 3e5, 1e-5);
-  EXPECT_NEAR(q, 1, 1e-12);
-}
-
-TEST(CurveFitLinear, NoisyDataQualityIsRSquared) {
-  TCurveFit fit;
-  Enter(fit, {{1, 2}, {2, 4}, {3, 5}, {4, 4}, {5, 5}});
-  double k, d, q;
-  fit.CalcLinFit(k, d, q);
-  EXPECT_NEAR(k, 0.6, 1e-14);
-  EXPECT_NEAR(d, 2.2, 1e-14);
-  EXPECT_NEAR(q, 0.6, 1e-14);  // r² = 36 / 60
-}
-
-TEST(CurveFitLinear, EqualXIsNoError) {
-  TCurveFit fit;
-  Enter(fit, {{2, 1}, {2, 5}});
-  double k = 9, d = 9, q = 9;
-  fit.CalcLinFit(k, d, q);
-  EXPECT_EQ(k, 0);
-  EXPECT_EQ(d, 0);
-  EXPECT_EQ(q, 0);
+TEST(CurveFitLinear, LineAndQualityOfATable) {
+  std::vector<std::pair<double, double>> farFromOrigin;
+  for (int i = 0; i < 50; ++i) farFromOrigin.push_back({5e6 + i, -0.25 * (5e6 + i) + 3e5});
+  const struct {
+    const char* Name;
+    std::vector<std::pair<double, double>> Pairs;
+    double K, D, Quality, Tolerance, DTolerance;
+  } cases[] = {
+      {"exact line", {{1, 3}, {2, 5}, {3, 7}}, 2, 1, 1, 1e-14, 1e-14},
+      {"far from the origin", farFromOrigin, -0.25, 3e5, 1, 1e-12, 1e-5},
+      // r² = 36 / 60
+      {"noisy data", {{1, 2}, {2, 4}, {3, 5}, {4, 4}, {5, 5}}, 0.6, 2.2, 0.6, 1e-14, 1e-14},
+      {"equal x is no error", {{2, 1}, {2, 5}}, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TCurveFit fit;
+    for (const auto& [x, y] : c.Pairs) fit.EnterStatValue(x, y);
+    double k = 9, d = 9, q = 9;
+    fit.CalcLinFit(k, d, q);
+    EXPECT_NEAR(k, c.K, c.Tolerance) << c.Name;
+    EXPECT_NEAR(d, c.D, c.DTolerance) << c.Name;
+    EXPECT_NEAR(q, c.Quality, c.Tolerance) << c.Name;
+  }
 }
 
 TEST(CurveFitLinear, TooFewPairs) {
