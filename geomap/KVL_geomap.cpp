@@ -37,6 +37,7 @@ void TGeoMap::Clear() {
 
 void TGeoMap::SetMapBitmap(const TBitmap& Picture) {
   FImage.Assign(Picture);
+  FRenderer.InvalidateCache();
   FView.SetTopLeft(TPoint{0, 0});
   Paint();
 }
@@ -44,7 +45,8 @@ void TGeoMap::SetMapBitmap(const TBitmap& Picture) {
 void TGeoMap::Paint() {
   if (FSuppressPaint) return;
   const TImageSize control = View().ControlSize();
-  FRenderer.RenderMap(control, isVisible(), FImage);
+  FRenderer.RenderMap(isVisible(),
+                      TRenderEvents{this, &OnBeforeRenderData, &OnDataRendered, &OnDrawLandmark});
   if (FFrontBmp->Width() != control.Width || FFrontBmp->Height() != control.Height) {
     FFrontBmp->SetSize(control.Width, control.Height);
   }

@@ -151,6 +151,7 @@ class TGeoMap : public QWidget {
   const TGeoCalibration& Calibration() const { return FCalib; }
   const TMapViewport& Viewport() const { return FView; }
   const TLandMarkStore& LandMarks() const { return FLandMarks; }
+  const TMapRenderer& Renderer() const { return FRenderer; }
 
   // ---- calibration and conversions (KVL_geomap_calibration.h) ----
 
@@ -227,7 +228,7 @@ class TGeoMap : public QWidget {
   TGeoCalibration FCalib{FImage};
   TMapViewport FView{FImage};
   TLandMarkStore FLandMarks;
-  TMapRenderer FRenderer;
+  TMapRenderer FRenderer{FImage, FCalib, FView, FLandMarks};
   std::unique_ptr<TBitmap> FFrontBmp;  // what the screen shows; paintEvent only copies it
   bool FSuppressPaint = false;
   TMouseActMode FMouseAction = maPan;

@@ -1,5 +1,7 @@
-// TMapRenderer: composes the control's picture in AuxBmp (15 bits per pixel) in a fixed order,
-// and keeps the settings that decide what is drawn and the scaled image cache.
+// TMapRenderer: composes the control's picture in AuxBmp (15 bits per pixel) in a fixed order:
+// background, the map image (from the scaled image cache when zoomed out), OnBeforeRenderData,
+// graticule / UTM grid / calibration marks, the landmarks, OnDataRendered, the highlighted
+// landmark, the frame. It keeps the settings that decide what is drawn.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,18 @@
 #include "KVL_geomap_types.h"
 
 class TBitmap;
+class TGeoCalibration;
+class TLandMarkStore;
 class TMapImage;
+class TMapViewport;
+
+// The control's events as the renderer raises them, with the control as their sender.
+struct TRenderEvents {
+  TGeoMap* Sender = nullptr;
+  const TRenderEvent* BeforeRenderData = nullptr;
+  const TRenderEvent* DataRendered = nullptr;
+  const TDrawLandMarkEvent* DrawLandmark = nullptr;
+};
 
 class TMapRenderer {
  public:
@@ -23,15 +36,26 @@ class TMapRenderer {
   static constexpr TColor kFrameShadowLine = clGray;
   static constexpr TColor kFrameLightLine = clWhite;
 
-  TMapRenderer();
+  // The rooms whose picture is drawn; they must outlive the renderer.
+  TMapRenderer(const TMapImage& Image, const TGeoCalibration& Calib, const TMapViewport& View,
+               const TLandMarkStore& LandMarks);
   ~TMapRenderer();
   TMapRenderer(const TMapRenderer&) = delete;
   TMapRenderer& operator=(const TMapRenderer&) = delete;
 
-  // Composes the picture of a control of the given size (control pixels) in AuxBmp, which grows
-  // to it; Visible is whether the control is shown.
-  void RenderMap(TImageSize Control, bool Visible, const TMapImage& Image);
+  // Composes the picture of the viewport's control size in AuxBmp, which grows to it; Visible is
+  // whether the control is shown (a hidden control keeps its last map picture).
+  void RenderMap(bool Visible, const TRenderEvents& Events);
   const TBitmap& AuxBmp() const { return *FAuxBmp; }
+
+  // ---- the scaled image cache ----
+
+  // Marks the cache stale: the map image changed.
+  void InvalidateCache() { FCacheMag = 0.0; }
+  // Magnification the cache was built at, 0 when there is none.
+  double CacheMag() const { return FCacheMag; }
+  // How often the cache was built, for tests and benchmarks.
+  int64_t CacheBuilds() const { return FCacheBuilds; }
 
   // ---- settings (the control's properties) ----
 
@@ -66,11 +90,21 @@ class TMapRenderer {
   bool SetShowGraticule(TShowGrat Value);
 
  private:
+  // Steps of RenderMap.
+  void FillBackground(TCanvas& Canvas, TImageSize Control) const;
+  void RefreshCache(double Mag);
+  void DrawMapImage(TCanvas& Canvas, TImageSize Control) const;
+
+  const TMapImage& FImage;
+  const TGeoCalibration& FCalib;
+  const TMapViewport& FView;
+  const TLandMarkStore& FLandMarks;
   std::unique_ptr<TBitmap> FAuxBmp;    // 15 bits per pixel
   std::unique_ptr<TBitmap> FImgCache;  // 15 bits per pixel
   double FCacheMag = 0.0;              // 0 = no cache
   bool FCacheAA = true;                // AntiAlias of the cache
   double FCacheMagLimit = kFullCacheMagLimit;
+  int64_t FCacheBuilds = 0;
   bool FAntiAlias = true;
   TColor FColorBakGnd = clSilver;
   TFrameStyle FFrameStyle = fsSimple;
