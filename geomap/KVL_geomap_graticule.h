@@ -28,7 +28,9 @@ struct TGraticuleStyle {
 // ControlSize (control pixels). MapImage is the map image's size in map image pixels
 // (MapImgWidth x MapImgHeight). Leaves the pen colour changed; draws in the canvas's pen style and
 // mode. Draws nothing under cmUndefined or sgNone, for an empty control or map image, or for a
-// magnification outside TMapViewport's range.
+// magnification outside TMapViewport's range. A family of parallel lines (parallels, meridians,
+// northings, eastings) that would stand more than two to a control pixel across the larger of the
+// control and the map as drawn is left out, as is one without a spacing (an extent of 0).
 void DrawGraticule(TCanvas& Canvas, const TGeoCalibration& Calibration, const TMapViewport& View,
                    TImageSize MapImage, const TGraticuleStyle& Style);
 
