@@ -185,8 +185,15 @@ void DrawUTMGrid(TCanvas& Canvas, const TGeoCalibration& Calibration, const TVie
                  u.E, u.N);
     return u;
   };
-  const TUTM bl = utm(gcoBottomLeft), br = utm(gcoBottomRight), tl = utm(gcoTopLeft);
+  const TUTM bl = utm(gcoBottomLeft), br = utm(gcoBottomRight), tl = utm(gcoTopLeft),
+             tr = utm(gcoTopRight);
   const double f = LinesPerMetre(tl.N - bl.N, Style.UTMGridDist);
+  // The lines run over the range of all four corners: on a map that is not drawn north up, the
+  // left corners alone would leave a corner of the image without grid lines.
+  const double minN = std::min({bl.N, br.N, tl.N, tr.N});
+  const double maxN = std::max({bl.N, br.N, tl.N, tr.N});
+  const double minE = std::min({bl.E, br.E, tl.E, tr.E});
+  const double maxE = std::max({bl.E, br.E, tl.E, tr.E});
   const int32_t w = View.Image.Width;
   const int32_t h = View.Image.Height;
   // The map image in control pixels, where the view shows it.
@@ -204,13 +211,13 @@ void DrawUTMGrid(TCanvas& Canvas, const TGeoCalibration& Calibration, const TVie
   };
   Canvas.SetPenColor(Style.ColorGraticule);
   const double limit = View.LineLimit();
-  // Northings run one spacing past the top-left corner, eastings stop below the bottom-right one.
-  ForEachLine(bl.N, f, tl.N + 1.0 / f, limit, [&](double g) {
+  // Northings run one spacing past the northernmost corner, eastings stop below the easternmost.
+  ForEachLine(minN, f, maxN + 1.0 / f, limit, [&](double g) {
     const auto y0 = Calibration.RowOnNorthing(0, g);
     const auto y1 = Calibration.RowOnNorthing(w, g);
     if (y0 && y1) drawClipped(View.ToControl(TPoint{0, *y0}), View.ToControl(TPoint{w, *y1}));
   });
-  ForEachLine(bl.E, f, br.E, limit, [&](double g) {
+  ForEachLine(minE, f, maxE, limit, [&](double g) {
     const auto x0 = Calibration.ColumnOnEasting(0, g);
     const auto x1 = Calibration.ColumnOnEasting(h, g);
     if (x0 && x1) drawClipped(View.ToControl(TPoint{*x0, 0}), View.ToControl(TPoint{*x1, h}));

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "KVL_geomap_calibration_conversion.h"
+#include "KVL_geomap_graticule.h"
 #include "KVL_geomap_images.h"
 #include "KVL_geomap_landmarks.h"
 #include "KVL_geomap_viewport.h"
@@ -82,6 +83,11 @@ void TMapRenderer::RenderMap(bool Visible, const TRenderEvents& Events) {
     }
     if (Events.BeforeRenderData && *Events.BeforeRenderData) {
       (*Events.BeforeRenderData)(Events.Sender, canvas);
+    }
+    if (FShowGrat != sgNone) {
+      DrawGraticule(canvas, FCalib, FView, FImage.MapImageSize(),
+                    TGraticuleStyle{FShowGrat, FGratLineDist, double(FUTMGridDist), FColorGratLine,
+                                    FColorGratPoints});
     }
     if (Events.DataRendered && *Events.DataRendered) (*Events.DataRendered)(Events.Sender, canvas);
   }
