@@ -60,7 +60,7 @@ bool TLandMarkStore::Allowed(TLandMarkAction Action, const TLandMark& LandMark) 
   return allowed;
 }
 
-void TLandMarkStore::Add(const TLandMark& LandMark) {
+void TLandMarkStore::Add(TLandMark&& LandMark) {
   if (!Allowed(lmaAdd, LandMark)) return;
   const int32_t n = FNumLandMarks + 1;
   AllocateOrFail(FName, [&] {
@@ -68,7 +68,7 @@ void TLandMarkStore::Add(const TLandMark& LandMark) {
     if (FLandMarks.size() == FLandMarks.capacity()) {
       FLandMarks.reserve(std::max<std::size_t>(2 * FLandMarks.size(), kStorageBlock));
     }
-    FLandMarks.push_back(LandMark);
+    FLandMarks.push_back(std::move(LandMark));  // moves only once the room is there
   });
   // Crossing into a new block sets the storage to the blocks that n needs; after removals this
   // can also be fewer blocks than before.
@@ -84,7 +84,7 @@ void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude) {
   lm.Latitude = Lat;
   lm.Longitude = Long;
   lm.Altitude = Altitude;
-  Add(lm);
+  Add(std::move(lm));
 }
 
 void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
@@ -95,7 +95,7 @@ void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
   lm.Altitude = Altitude;
   lm.Identifier = Identifier;
   lm.Time = Time;
-  Add(lm);
+  Add(std::move(lm));
 }
 
 void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
@@ -108,7 +108,7 @@ void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
   lm.Caption.Text = CaptionText;
   lm.Caption.Size = CaptionSize;
   lm.Caption.FGColor = CaptionColor;
-  Add(lm);
+  Add(std::move(lm));
 }
 
 void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
@@ -124,7 +124,7 @@ void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
   lm.Caption.Text = CaptionText;
   lm.Caption.Size = CaptionSize;
   lm.Caption.FGColor = CaptionColor;
-  Add(lm);
+  Add(std::move(lm));
 }
 
 void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
@@ -142,7 +142,7 @@ void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
   lm.Tag = Tag;
   lm.SymbolProps = TSymbolProperties{Element, Size, ColorFG, ColorBG, Transparent, Direction,
                                      Length};
-  Add(lm);
+  Add(std::move(lm));
 }
 
 template <typename F>

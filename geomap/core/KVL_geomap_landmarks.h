@@ -112,7 +112,7 @@ class TLandMarkStore {
 
   // Whether OnLandMarkAction lets Action happen to LandMark.
   bool Allowed(TLandMarkAction Action, const TLandMark& LandMark);
-  void Add(const TLandMark& LandMark);
+  void Add(TLandMark&& LandMark);
   // Removes the entries that Candidate selects and OnLandMarkAction allows; returns their number.
   template <typename F>
   int32_t RemoveMarked(F&& Candidate);
