@@ -67,7 +67,10 @@ class TLandMarkStore {
                    TColor ColorFG, TColor ColorBG, int32_t Size, bool Transparent,
                    int32_t Direction, int32_t Length);
 
-  // ---- removals: each returns the number removed; a non-empty list loses its highlight ----
+  // ---- removals ----
+  // On an empty list the four RemoveLandMark/RemoveAllLandMarks(class) forms do nothing at all;
+  // otherwise they and RemoveLastLandMark clear the highlight first. Every other call notifies,
+  // even when the veto kept every landmark. Emptying the list resets the storage to one block.
 
   // Landmarks strictly inside the circle of Radius degrees around (Lat, Long).
   int32_t RemoveLandMark(double Lat, double Long, int32_t ClassFlag, double Radius);
