@@ -11,6 +11,12 @@ TGeoMap::TGeoMap(QWidget* AOwner)
   resize(kDefaultWidth, kDefaultHeight);
   FCalib.OnChanged = [this] { Paint(); };
   FLandMarks.OnChanged = [this] { Paint(); };
+  FLandMarks.SetSender(this);
+  // The handler stays in the public member OnLandMarkAction, where applications assign it.
+  FLandMarks.OnLandMarkAction = [this](TGeoMap* Sender, bool& Allowed, TLandMarkAction Action,
+                                       const TLandMark& LandMarkData) {
+    if (OnLandMarkAction) OnLandMarkAction(Sender, Allowed, Action, LandMarkData);
+  };
   connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
     const std::string text = name.toStdString();
     FImage.SetName(text);

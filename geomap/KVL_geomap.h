@@ -97,6 +97,7 @@ class TGeoMap : public QWidget {
   const std::string& Caption() const { return FCalib.CalibData().Caption; }
   void SetCaption(const std::string& Value) { FCalib.SetCaption(Value); }
   int32_t HighLightLandMark() const { return FLandMarks.HighLightLandMark(); }
+  void SetHighLightLandMark(int32_t Value) { FLandMarks.SetHighLightLandMark(Value); }
   const TLandMark& LandMarkDefault() const { return FLandMarks.LandMarkDefault(); }
   void SetLandMarkDefault(const TLandMark& Value) { FLandMarks.SetLandMarkDefault(Value); }
   double LastClickLatitude() const;   // degrees, 0 when not valid
@@ -197,6 +198,52 @@ class TGeoMap : public QWidget {
     return FCalib.IsPositionWithinMap(Latit, Longit);
   }
   void CalcExtentsAndResolution() { FCalib.CalcExtentsAndResolution(); }
+
+  // ---- landmarks (KVL_geomap_landmarks.h); changes repaint ----
+
+  void AddLandMark(double Lat, double Long, double Altitude) {
+    FLandMarks.AddLandMark(Lat, Long, Altitude);
+  }
+  void AddLandMark(double Lat, double Long, double Altitude, const std::string& Identifier,
+                   TDateTime Time) {
+    FLandMarks.AddLandMark(Lat, Long, Altitude, Identifier, Time);
+  }
+  void AddLandMark(double Lat, double Long, double Altitude, const std::string& CaptionText,
+                   int32_t CaptionSize, TColor CaptionColor) {
+    FLandMarks.AddLandMark(Lat, Long, Altitude, CaptionText, CaptionSize, CaptionColor);
+  }
+  void AddLandMark(double Lat, double Long, double Altitude, const std::string& Identifier,
+                   TDateTime Time, const std::string& CaptionText, int32_t CaptionSize,
+                   TColor CaptionColor) {
+    FLandMarks.AddLandMark(Lat, Long, Altitude, Identifier, Time, CaptionText, CaptionSize,
+                           CaptionColor);
+  }
+  void AddLandMark(double Lat, double Long, double Altitude, TLandMarkElement Element,
+                   uint8_t ClassFlag, const std::string& Identifier, TDateTime Time, int32_t Tag,
+                   TColor ColorFG, TColor ColorBG, int32_t Size, bool Transparent,
+                   int32_t Direction, int32_t Length) {
+    FLandMarks.AddLandMark(Lat, Long, Altitude, Element, ClassFlag, Identifier, Time, Tag,
+                           ColorFG, ColorBG, Size, Transparent, Direction, Length);
+  }
+  int32_t RemoveLandMark(double Lat, double Long, int32_t ClassFlag, double Radius) {
+    return FLandMarks.RemoveLandMark(Lat, Long, ClassFlag, Radius);
+  }
+  int32_t RemoveLandMark(const TRectDouble& Rect, int32_t ClassFlag) {
+    return FLandMarks.RemoveLandMark(Rect, ClassFlag);
+  }
+  int32_t RemoveLandMark(double Lat, double Long, int32_t ClassFlag) {
+    return FLandMarks.RemoveLandMark(Lat, Long, ClassFlag);
+  }
+  void RemoveLastLandMark() { FLandMarks.RemoveLastLandMark(); }
+  void RemoveAllLandMarks(uint8_t ClassFlag) { FLandMarks.RemoveAllLandMarks(ClassFlag); }
+  void RemoveAllLandMarks() { FLandMarks.RemoveAllLandMarks(); }
+  int32_t FindLandMark(double Lat, double Long, int32_t ClassFlag) const {
+    return FLandMarks.FindLandMark(Lat, Long, ClassFlag);
+  }
+  void SetHighLightProperties(TColor ColorFG, TColor ColorBG, bool Transparent) {
+    FLandMarks.SetHighLightProperties(ColorFG, ColorBG, Transparent);
+  }
+  const TLandMark& LandMark(int32_t Index) const { return FLandMarks.LandMark(Index); }
 
   // ---- events ----
 

@@ -1,9 +1,23 @@
 #include "KVL_geomap_landmarks.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "KVL_dstruct.h"
 #include "KVL_geomap_memory.h"
 
+namespace {
+
+double SquaredDistance(const TLandMark& LandMark, double Lat, double Long) {
+  const double dLat = LandMark.Latitude - Lat;
+  const double dLong = LandMark.Longitude - Long;
+  return dLat * dLat + dLong * dLong;
+}
+
+}  // namespace
+
 TLandMarkStore::TLandMarkStore() {
-  AllocateOrFail(FName, [this] { FLandMarks.resize(kStorageBlock); });
+  AllocateOrFail(FName, [this] { FLandMarks.reserve(kStorageBlock); });
   FCapacity = kStorageBlock;
 }
 
@@ -29,4 +43,239 @@ bool TLandMarkStore::SetLMRandomDisplayThreshold(int32_t Value) {
   if (Value <= kMinRandomDisplayThreshold || Value == FLMRandSampleLimit) return false;
   FLMRandSampleLimit = Value;
   return true;
+}
+
+const TLandMark& TLandMarkStore::LandMark(int32_t Index) const {
+  if (Index < 1 || Index > FNumLandMarks) {
+    throw EKVLGeoMapError(ComponentMessage(
+        FName, "landmark index " + std::to_string(Index) + " is outside 1 ... " +
+                   std::to_string(FNumLandMarks)));
+  }
+  return FLandMarks[static_cast<std::size_t>(Index - 1)];
+}
+
+bool TLandMarkStore::Allowed(TLandMarkAction Action, const TLandMark& LandMark) {
+  bool allowed = true;
+  if (OnLandMarkAction) OnLandMarkAction(FSender, allowed, Action, LandMark);
+  return allowed;
+}
+
+void TLandMarkStore::Add(TLandMark&& LandMark) {
+  if (!Allowed(lmaAdd, LandMark)) return;
+  const int32_t n = FNumLandMarks + 1;
+  AllocateOrFail(FName, [&] {
+    // Grow by doubling ourselves: reserve() keeps the memory exactly as large as asked.
+    if (FLandMarks.size() == FLandMarks.capacity()) {
+      FLandMarks.reserve(std::max<std::size_t>(2 * FLandMarks.size(), kStorageBlock));
+    }
+    FLandMarks.push_back(std::move(LandMark));  // moves only once the room is there
+  });
+  // Crossing into a new block sets the storage to the blocks that n needs; after removals this
+  // can also be fewer blocks than before.
+  if (n > kStorageBlock && n % kStorageBlock == 1) {
+    FCapacity = (n - 1) / kStorageBlock * kStorageBlock + kStorageBlock;
+  }
+  FNumLandMarks = n;
+  Changed();
+}
+
+void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude) {
+  TLandMark lm = FDefaultLM;
+  lm.Latitude = Lat;
+  lm.Longitude = Long;
+  lm.Altitude = Altitude;
+  Add(std::move(lm));
+}
+
+void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
+                                 const std::string& Identifier, TDateTime Time) {
+  TLandMark lm = FDefaultLM;
+  lm.Latitude = Lat;
+  lm.Longitude = Long;
+  lm.Altitude = Altitude;
+  lm.Identifier = Identifier;
+  lm.Time = Time;
+  Add(std::move(lm));
+}
+
+void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
+                                 const std::string& CaptionText, int32_t CaptionSize,
+                                 TColor CaptionColor) {
+  TLandMark lm = FDefaultLM;
+  lm.Latitude = Lat;
+  lm.Longitude = Long;
+  lm.Altitude = Altitude;
+  lm.Caption.Text = CaptionText;
+  lm.Caption.Size = CaptionSize;
+  lm.Caption.FGColor = CaptionColor;
+  Add(std::move(lm));
+}
+
+void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
+                                 const std::string& Identifier, TDateTime Time,
+                                 const std::string& CaptionText, int32_t CaptionSize,
+                                 TColor CaptionColor) {
+  TLandMark lm = FDefaultLM;
+  lm.Latitude = Lat;
+  lm.Longitude = Long;
+  lm.Altitude = Altitude;
+  lm.Identifier = Identifier;
+  lm.Time = Time;
+  lm.Caption.Text = CaptionText;
+  lm.Caption.Size = CaptionSize;
+  lm.Caption.FGColor = CaptionColor;
+  Add(std::move(lm));
+}
+
+void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
+                                 TLandMarkElement Element, uint8_t ClassFlag,
+                                 const std::string& Identifier, TDateTime Time, int32_t Tag,
+                                 TColor ColorFG, TColor ColorBG, int32_t Size, bool Transparent,
+                                 int32_t Direction, int32_t Length) {
+  TLandMark lm = FDefaultLM;
+  lm.Latitude = Lat;
+  lm.Longitude = Long;
+  lm.Altitude = Altitude;
+  lm.ClassFlag = ClassFlag;
+  lm.Identifier = Identifier;
+  lm.Time = Time;
+  lm.Tag = Tag;
+  lm.SymbolProps = TSymbolProperties{Element, Size, ColorFG, ColorBG, Transparent, Direction,
+                                     Length};
+  Add(std::move(lm));
+}
+
+template <typename F>
+int32_t TLandMarkStore::RemoveMarked(F&& Candidate) {
+  if (FNumLandMarks <= 0) return 0;
+  FHighLM = 0;
+  TBitFld marked;
+  marked.SetSize(FNumLandMarks);
+  int32_t removed = 0;
+  for (int32_t i = 1; i <= FNumLandMarks; ++i) {
+    const TLandMark& lm = FLandMarks[static_cast<std::size_t>(i - 1)];
+    if (Candidate(lm) && Allowed(lmaRemove, lm)) {
+      marked.SetBitValue(i, true);
+      ++removed;
+    }
+  }
+  if (removed == FNumLandMarks) {
+    ResetStorage();
+  } else if (removed > 0) {
+    FillHoles(marked);
+  }
+  Changed();
+  return removed;
+}
+
+void TLandMarkStore::FillHoles(TBitFld& Marked) {
+  // a: the highest survivor not yet moved; everything above it is a hole or has been moved down.
+  int32_t a = FNumLandMarks;
+  for (int32_t i = 1; i <= FNumLandMarks; ++i) {
+    if (!Marked.BitValue(i)) continue;
+    while (a >= 1 && Marked.BitValue(a)) --a;
+    if (a < i) break;
+    FLandMarks[static_cast<std::size_t>(i - 1)] =
+        std::move(FLandMarks[static_cast<std::size_t>(a - 1)]);
+    Marked.SetBitValue(a, true);
+    Marked.SetBitValue(i, false);
+  }
+  FLandMarks.erase(FLandMarks.begin() + a, FLandMarks.end());
+  FNumLandMarks = a;
+}
+
+int32_t TLandMarkStore::RemoveLandMark(double Lat, double Long, int32_t ClassFlag, double Radius) {
+  const double limit = Radius * Radius;
+  return RemoveMarked([&](const TLandMark& lm) {
+    return ClassPasses(ClassFlag, lm.ClassFlag) && SquaredDistance(lm, Lat, Long) < limit;
+  });
+}
+
+int32_t TLandMarkStore::RemoveLandMark(const TRectDouble& Rect, int32_t ClassFlag) {
+  return RemoveMarked([&](const TLandMark& lm) {
+    return ClassPasses(ClassFlag, lm.ClassFlag) && Rect.Left < lm.Longitude &&
+           lm.Longitude < Rect.Right && Rect.Bottom < lm.Latitude && lm.Latitude < Rect.Top;
+  });
+}
+
+void TLandMarkStore::RemoveAllLandMarks(uint8_t ClassFlag) {
+  RemoveMarked([&](const TLandMark& lm) { return lm.ClassFlag == ClassFlag; });
+}
+
+int32_t TLandMarkStore::RemoveLandMark(double Lat, double Long, int32_t ClassFlag) {
+  if (FNumLandMarks <= 0) return 0;
+  FHighLM = 0;
+  int32_t removed = 0;
+  const int32_t k = FindLandMark(Lat, Long, ClassFlag);
+  if (k > 0 && Allowed(lmaRemove, FLandMarks[static_cast<std::size_t>(k - 1)])) {
+    if (k < FNumLandMarks) {
+      FLandMarks[static_cast<std::size_t>(k - 1)] = std::move(FLandMarks.back());
+    }
+    FLandMarks.pop_back();
+    --FNumLandMarks;
+    removed = 1;
+  }
+  if (FNumLandMarks == 0) ResetStorage();
+  Changed();
+  return removed;
+}
+
+void TLandMarkStore::RemoveLastLandMark() {
+  if (FNumLandMarks > 0) {
+    FHighLM = 0;
+    if (Allowed(lmaRemove, FLandMarks.back())) {
+      FLandMarks.pop_back();
+      --FNumLandMarks;
+    }
+  }
+  if (FNumLandMarks == 0) ResetStorage();
+  Changed();
+}
+
+void TLandMarkStore::RemoveAllLandMarks() {
+  ResetStorage();
+  Changed();
+}
+
+int32_t TLandMarkStore::FindLandMark(double Lat, double Long, int32_t ClassFlag) const {
+  double best = 1e10;  // squared degrees: farther landmarks are never found
+  int32_t found = 0;
+  for (int32_t i = 1; i <= FNumLandMarks; ++i) {
+    const TLandMark& lm = FLandMarks[static_cast<std::size_t>(i - 1)];
+    if (!ClassPasses(ClassFlag, lm.ClassFlag)) continue;
+    const double d2 = SquaredDistance(lm, Lat, Long);
+    if (d2 < best) {  // strictly: the first of equally near landmarks stays
+      best = d2;
+      found = i;
+    }
+  }
+  return found;
+}
+
+void TLandMarkStore::ResetStorage() {
+  FLandMarks.clear();
+  FNumLandMarks = 0;
+  FCapacity = kStorageBlock;
+  // Give back what a long list took; a list of one block keeps its memory.
+  if (FLandMarks.capacity() > static_cast<std::size_t>(kStorageBlock)) {
+    AllocateOrFail(FName, [this] {
+      std::vector<TLandMark> block;
+      block.reserve(kStorageBlock);
+      FLandMarks.swap(block);
+    });
+  }
+}
+
+void TLandMarkStore::SetHighLightLandMark(int32_t Value) {
+  if (Value < 0 || Value > FNumLandMarks) Value = 0;
+  if (Value == FHighLM) return;
+  FHighLM = Value;
+  Changed();
+}
+
+void TLandMarkStore::SetHighLightProperties(TColor ColorFG, TColor ColorBG, bool Transparent) {
+  FHighLMColFG = ColorFG;
+  FHighLMColBG = ColorBG;
+  FHighLMTrans = Transparent;
+  Changed();
 }

@@ -1,6 +1,10 @@
 // TLandMarkStore: the landmarks of a map, without a widget: the list and its storage, the
 // template for new landmarks, the visibility of the 256 classes, the highlighted landmark with its
-// colours and the threshold above which the drawing thins the landmarks at random.
+// colours and the threshold above which the drawing thins the landmarks at random; adding,
+// removing and finding landmarks, each addition and removal open to the application's veto.
+//
+// Distances are measured in degrees on the latitude/longitude plane, without scaling by latitude.
+// Class filters of type int32_t select one class with 0 ... 255 and any class otherwise.
 #pragma once
 
 #include <array>
@@ -11,6 +15,9 @@
 
 #include "KVL_colors.h"
 #include "KVL_geomap_types.h"
+#include "KVL_stringl.h"
+
+class TBitFld;
 
 class TLandMarkStore {
  public:
@@ -27,12 +34,59 @@ class TLandMarkStore {
   // Name quoted in error messages: Component "Name": reason.
   void SetName(const std::string& AName) { FName = AName; }
 
+  // The control that OnLandMarkAction names as its sender; nullptr for a store without one.
+  void SetSender(TGeoMap* ASender) { FSender = ASender; }
+
   // Called after each change that alters what the map shows.
   std::function<void()> OnChanged;
+  // Asked before each landmark is added or removed; clearing Allowed keeps that one landmark out
+  // (or in). It must not change the list.
+  TLandMarkActionEvent OnLandMarkAction;
 
   int32_t NumLandMarks() const { return FNumLandMarks; }
-  // Entries the storage holds, used or not.
+  // Entries the storage holds, used or not: a multiple of kStorageBlock, at least one block.
   int32_t Capacity() const { return FCapacity; }
+  // Landmark Index, 1 ... NumLandMarks. Raises EKVLGeoMapError outside that range.
+  const TLandMark& LandMark(int32_t Index) const;
+
+  // ---- additions: a copy of LandMarkDefault with the given fields replaced ----
+  // Identifiers keep their first 15 characters, captions their first 80, in Windows-1252.
+  // A failed growth of the storage raises EKVLGeoMapError "insufficient memory" and adds nothing.
+
+  void AddLandMark(double Lat, double Long, double Altitude);
+  void AddLandMark(double Lat, double Long, double Altitude, const std::string& Identifier,
+                   TDateTime Time);
+  void AddLandMark(double Lat, double Long, double Altitude, const std::string& CaptionText,
+                   int32_t CaptionSize, TColor CaptionColor);
+  void AddLandMark(double Lat, double Long, double Altitude, const std::string& Identifier,
+                   TDateTime Time, const std::string& CaptionText, int32_t CaptionSize,
+                   TColor CaptionColor);
+  // Everything but the caption: position, class, identifier, time, tag and the whole symbol.
+  void AddLandMark(double Lat, double Long, double Altitude, TLandMarkElement Element,
+                   uint8_t ClassFlag, const std::string& Identifier, TDateTime Time, int32_t Tag,
+                   TColor ColorFG, TColor ColorBG, int32_t Size, bool Transparent,
+                   int32_t Direction, int32_t Length);
+
+  // ---- removals ----
+  // On an empty list the four RemoveLandMark/RemoveAllLandMarks(class) forms do nothing at all;
+  // otherwise they and RemoveLastLandMark clear the highlight first. Every other call notifies,
+  // even when the veto kept every landmark. Emptying the list resets the storage to one block.
+
+  // Landmarks strictly inside the circle of Radius degrees around (Lat, Long).
+  int32_t RemoveLandMark(double Lat, double Long, int32_t ClassFlag, double Radius);
+  // Landmarks strictly inside Rect: Left < longitude < Right, Bottom < latitude < Top.
+  int32_t RemoveLandMark(const TRectDouble& Rect, int32_t ClassFlag);
+  // The landmark nearest to (Lat, Long): 0 or 1.
+  int32_t RemoveLandMark(double Lat, double Long, int32_t ClassFlag);
+  void RemoveLastLandMark();
+  // Every landmark of that class.
+  void RemoveAllLandMarks(uint8_t ClassFlag);
+  // Every landmark, without asking OnLandMarkAction and keeping HighLightLandMark.
+  void RemoveAllLandMarks();
+
+  // 1-based index of the landmark nearest to (Lat, Long), the first of equally near ones; 0 when
+  // none qualifies.
+  int32_t FindLandMark(double Lat, double Long, int32_t ClassFlag) const;
 
   // The template of new landmarks.
   const TLandMark& LandMarkDefault() const { return FDefaultLM; }
@@ -42,6 +96,9 @@ class TLandMarkStore {
 
   // 1-based index of the highlighted landmark, 0 for none.
   int32_t HighLightLandMark() const { return FHighLM; }
+  // Values outside 0 ... NumLandMarks become 0.
+  void SetHighLightLandMark(int32_t Value);
+  void SetHighLightProperties(TColor ColorFG, TColor ColorBG, bool Transparent);
   TColor HighLightColorFG() const { return FHighLMColFG; }
   TColor HighLightColorBG() const { return FHighLMColBG; }
   bool HighLightTransparent() const { return FHighLMTrans; }
@@ -52,11 +109,31 @@ class TLandMarkStore {
 
  private:
   static TLandMark DefaultLandMark();
+  static bool ClassPasses(int32_t ClassFilter, uint8_t ClassFlag) {
+    return ClassFilter < 0 || ClassFilter >= kClassCount || ClassFilter == ClassFlag;
+  }
+
+  // Whether OnLandMarkAction lets Action happen to LandMark.
+  bool Allowed(TLandMarkAction Action, const TLandMark& LandMark);
+  void Add(TLandMark&& LandMark);
+  // Removes the entries that Candidate selects and OnLandMarkAction allows; returns their number.
+  template <typename F>
+  int32_t RemoveMarked(F&& Candidate);
+  // Moves the last survivors into the holes that Marked leaves and cuts the list after them.
+  void FillHoles(TBitFld& Marked);
+  // The list emptied, the storage back to one block.
+  void ResetStorage();
+  void Changed() {
+    if (OnChanged) OnChanged();
+  }
 
   std::string FName;
+  TGeoMap* FSender = nullptr;
   int32_t FNumLandMarks = 0;
-  int32_t FCapacity = 0;             // logical storage, a multiple of kStorageBlock
-  std::vector<TLandMark> FLandMarks;  // entries 1 ... FNumLandMarks are stored 0-based
+  // The storage the list is said to have, a multiple of kStorageBlock. The memory behind it
+  // grows geometrically, so that long runs of additions stay linear.
+  int32_t FCapacity = 0;
+  std::vector<TLandMark> FLandMarks;  // exactly entries 1 ... FNumLandMarks, stored 0-based
   TLandMark FDefaultLM = DefaultLandMark();
   std::array<bool, kClassCount> FLMClassVisible = AllClassesVisible();
   int32_t FLMRandSampleLimit = kDefaultRandomDisplayThreshold;
