@@ -1,0 +1,33 @@
+// Landmark symbols, captions and the highlighted landmark, drawn on a canvas in control pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "KVL_canvas.h"
+#include "KVL_geomap_types.h"
+
+// The colours and transparency the highlighted landmark's symbol is drawn with in place of its own.
+struct TLandMarkHighlight {
+  TColor FGColor = 0xFF0000;
+  TColor BGColor = 0x00FFFF;
+  bool Transparent = false;
+};
+
+// The symbol of Symbol.Kind centred on At (control pixels): Size is half the extent in pixels,
+// Direction is in degrees clockwise from straight up (triangle and arrows), Length is the arrows'
+// shaft in pixels. Lines take the pen colour FGColor, fills BGColor; a kind outside lmCross ...
+// lmUserDef draws a 9-pixel cross, lmUserDef draws nothing. The canvas keeps the pen and brush set
+// here; its pen width, style and mode are used as they are.
+void DrawLandMarkSymbol(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol);
+
+// The caption's text in its font (size in points), anchored at At + (dx, dy) (control pixels) by
+// HAlignment x VAlignment of the text rotated by Direction degrees counter-clockwise about its
+// top-left corner; a solid background cell unless Transparent. An empty text draws nothing and
+// leaves the canvas alone; an alignment outside the enumerations sets the font and brush but draws
+// no text. The canvas keeps the font and brush set here.
+void DrawLandMarkCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Caption);
+
+// The highlighted landmark: its symbol (kind, size, direction, length) in the highlight's colours
+// and transparency, without caption.
+void DrawHighlightedLandMark(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol,
+                             const TLandMarkHighlight& Highlight);
