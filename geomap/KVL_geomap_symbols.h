@@ -1,7 +1,13 @@
 // Landmark symbols, captions and the highlighted landmark, drawn on a canvas in control pixels.
+//
+// The free functions draw through the canvas primitives, one call per line or shape, and are the
+// reference for what a landmark looks like. TLandMarkPainter draws the same pixels and leaves the
+// canvas in the same state, but keeps each symbol shape and each caption as a pre-rendered mask and
+// writes them straight into the image of a TQtCanvas; it is what a render of many landmarks uses.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "KVL_canvas.h"
 #include "KVL_geomap_types.h"
@@ -31,3 +37,25 @@ void DrawLandMarkCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Ca
 // and transparency, without caption.
 void DrawHighlightedLandMark(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol,
                              const TLandMarkHighlight& Highlight);
+
+// The same drawing for renders of many landmarks: symbol shapes and captions are kept as masks
+// (bounded caches) and written into the image directly. Other canvases than a TQtCanvas, symbols
+// on a pen that is not a solid 1-pixel pen in copy mode, and symbols reaching farther than about
+// 60 pixels are drawn by the functions above.
+class TLandMarkPainter {
+ public:
+  TLandMarkPainter();
+  ~TLandMarkPainter();
+  TLandMarkPainter(const TLandMarkPainter&) = delete;
+  TLandMarkPainter& operator=(const TLandMarkPainter&) = delete;
+
+  void DrawSymbol(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol);
+  void DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Caption);
+  void DrawHighlighted(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol,
+                       const TLandMarkHighlight& Highlight);
+  void Clear();  // forgets every kept mask
+
+ private:
+  struct TCaches;
+  std::unique_ptr<TCaches> FCaches;
+};

@@ -372,6 +372,89 @@ TEST(LandMarkCaptions, LevelAfterRotated) {
   }
 }
 
+// ---- the cached painter -----------------------------------------------------------------------
+
+// A ground of varied colours, so that blended text pixels depend on what lies below them.
+void Texture(TBitmap& Bitmap) {
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    for (int32_t x = 0; x < Bitmap.Width(); ++x) {
+      Bitmap.Canvas().SetPixel(x, y, static_cast<TColor>((x * 0x0B0305 + y * 0x050B11) & 0xFFFFFF));
+    }
+  }
+}
+
+struct TCanvasState {
+  TColor Pen, Brush, Font;
+  TBrushStyle BrushStyle;
+  TPoint PenPos;
+  int32_t FontSize;
+  uint8_t Styles;
+  std::string FontName;
+  double Angle;
+  friend bool operator==(const TCanvasState&, const TCanvasState&) = default;
+};
+
+TCanvasState StateOf(const TCanvas& C) {
+  return {C.PenColor(), C.BrushColor(), C.FontColor(), C.BrushStyle(), C.PenPos(),
+          C.FontSize(), C.FontStyles(), C.FontName(), C.FontAngle()};
+}
+
+// Landmarks of every kind, size, direction and caption layout, some at the edges or outside the
+// bitmap, drawn by the functions and by one painter; a second round draws them again from the
+// painter's caches.
+TEST(LandMarkPainter, SamePixelsAndStateAsTheCanvasDrawing) {
+  const char* texts[] = {"Landmark 47", "WAVE fjord", "x", "\xC3\x84rger 1252", "Wy"};
+  const char* fonts[] = {"DejaVu Sans", "DejaVu Serif"};
+  for (TPixelFormat format : {pf15bit, pf32bit}) {
+    TLandMarkPainter painter;
+    for (int round = 0; round < 2; ++round) {
+      TBitmap reference(160, 120, format), cached(160, 120, format);
+      Texture(reference);
+      Texture(cached);
+      uint32_t seed = 12345;
+      const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+      };
+      for (int i = 0; i < 400; ++i) {
+        const TPoint at{static_cast<int32_t>(next(200)) - 20, static_cast<int32_t>(next(160)) - 20};
+        const TSymbolProperties symbol{static_cast<TLandMarkElement>(next(11)),
+                                       static_cast<int32_t>(next(12)),
+                                       static_cast<TColor>(next(1u << 24)),
+                                       static_cast<TColor>(next(1u << 24)),
+                                       next(2) == 1,
+                                       static_cast<int32_t>(next(72)) * 5 - 20,
+                                       static_cast<int32_t>(next(30))};
+        TLMTextProperties caption = Caption(texts[next(5)], static_cast<TAlignment>(next(3)),
+                                            static_cast<TVerticalAlignment>(next(3)),
+                                            next(3) == 0 ? static_cast<int32_t>(next(24)) * 15 : 0,
+                                            next(2) == 1);
+        caption.FontName = fonts[next(2)];
+        caption.Size = 7 + static_cast<int32_t>(next(6));
+        caption.FontStyles = static_cast<uint8_t>(next(16));
+        caption.FGColor = static_cast<TColor>(next(1u << 24));
+        caption.BGColor = static_cast<TColor>(next(1u << 24));
+        caption.dx = static_cast<int32_t>(next(21)) - 10;
+        caption.dy = static_cast<int32_t>(next(21)) - 10;
+        if (next(10) == 0) {
+          const TLandMarkHighlight highlight{0xFF0000, 0x00FFFF, next(2) == 1};
+          DrawHighlightedLandMark(reference.Canvas(), at, symbol, highlight);
+          painter.DrawHighlighted(cached.Canvas(), at, symbol, highlight);
+        } else {
+          DrawLandMarkSymbol(reference.Canvas(), at, symbol);
+          painter.DrawSymbol(cached.Canvas(), at, symbol);
+          ASSERT_EQ(StateOf(reference.Canvas()), StateOf(cached.Canvas())) << i;
+          DrawLandMarkCaption(reference.Canvas(), at, caption);
+          painter.DrawCaption(cached.Canvas(), at, caption);
+        }
+        ASSERT_EQ(StateOf(reference.Canvas()), StateOf(cached.Canvas())) << i;
+        ASSERT_TRUE(reference.Image() == cached.Image())
+            << "format " << format << " round " << round << " landmark " << i;
+      }
+    }
+  }
+}
+
 // ---- a sheet to look at --------------------------------------------------------------------------
 
 // Every kind (and one out-of-range kind) in both transparency cases on a grey ground, with captions
