@@ -282,7 +282,7 @@ constexpr TColor kMarkFG = 0x0000FF, kMarkBG = 0x00FF00, kMarkNone = 0x000000;
 constexpr TColor kSentinelPen = 0x010203, kSentinelBrush = 0x030201;
 constexpr TPoint kSentinelPos{-1000000, -1000000};
 constexpr int32_t kSpriteReach = 60;  // symbols reaching farther are drawn through the canvas
-constexpr size_t kMaxSprites = 4096;
+constexpr size_t kMaxSprites = 32768;  // shapes differ by size, direction and length
 constexpr size_t kMaxCaptionBytes = size_t{64} << 20;  // pixels kept for captions, about 64 MB
 
 enum TRole : uint8_t { roNone, roFG, roBG };
@@ -317,6 +317,7 @@ struct TShapeHash {
 // background cell, both as runs.
 struct TCaptionMask {
   int32_t HalfWidth = 0, HalfHeight = 0;  // text width div 2, height div 2
+  int32_t OddWidth = 0, OddHeight = 0;    // the remainders
   std::vector<TRun> Ink;   // Data indexes Coverage
   std::vector<TRun> Cell;  // the pixels the solid background fills
   std::vector<uint8_t> Coverage;
@@ -365,7 +366,24 @@ struct TLandMarkPainter::TCaches {
   }
   const TSprite& SpriteOf(const TShape& Shape);
   const TCaptionMask& CaptionOf(const std::string& Key, const TLMTextProperties& Caption,
-                                const std::string& Text, bool Antialiased);
+                                bool Antialiased);
+  std::string Key;  // DrawCaption's key buffer
+
+  // A painter of our own over the memory of a target image (a second QImage on the same pixels, so
+  // that it does not disturb the canvas's painter); made again when the pixels move.
+  QImage PaintedView;
+  std::unique_ptr<QPainter> ViewPainter;
+  QPainter& PainterOn(QImage& Target) {
+    uchar* bits = Target.bits();  // detaches first, so these are the pixels the canvas writes
+    if (!ViewPainter || PaintedView.constBits() != bits || PaintedView.size() != Target.size()) {
+      ViewPainter.reset();
+      PaintedView = QImage(bits, Target.width(), Target.height(), Target.bytesPerLine(),
+                           Target.format());
+      ViewPainter = std::make_unique<QPainter>(&PaintedView);
+      ViewPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    return *ViewPainter;
+  }
 };
 
 // Draws the shape once on the scratch bitmap in marker colours and keeps its pixels as runs and
@@ -373,16 +391,18 @@ struct TLandMarkPainter::TCaches {
 const TSprite& TLandMarkPainter::TCaches::SpriteOf(const TShape& Shape) {
   if (auto found = Sprites.find(Shape); found != Sprites.end()) return found->second;
   if (Sprites.size() >= kMaxSprites) Sprites.clear();
-  constexpr int32_t side = 2 * kSpriteReach + 1;
-  TBitmap& scratch = ScratchOfSize(side);
-  TQtCanvas& canvas = scratch.Canvas();
+  int32_t reach = std::abs(Shape.S) + 2;
+  for (const TPoint& p : Shape.P) reach = std::max(reach, std::abs(p.X) + std::abs(p.Y) + 2);
+  reach = std::max(reach, 6);  // the fixed cross
+  const int32_t side = 2 * reach + 1;
+  TQtCanvas& canvas = ScratchOfSize(2 * kSpriteReach + 1).Canvas();
   canvas.SetBrushColor(kMarkNone);
   canvas.FillRect(0, 0, side, side);
   canvas.SetPenColor(kSentinelPen);
   canvas.SetBrushColor(kSentinelBrush);
   canvas.SetBrushStyle(bsClear);
   canvas.MoveTo(kSentinelPos.X, kSentinelPos.Y);
-  const TPoint origin{kSpriteReach, kSpriteReach};
+  const TPoint origin{reach, reach};
   DrawShape(canvas, origin, kMarkFG, kMarkBG, Shape);
   TSprite sprite;
   sprite.Pen = canvas.PenColor() == kMarkFG ? roFG : canvas.PenColor() == kMarkBG ? roBG : roNone;
@@ -390,7 +410,7 @@ const TSprite& TLandMarkPainter::TCaches::SpriteOf(const TShape& Shape) {
   sprite.BrushStyle = canvas.BrushStyle();
   sprite.MovesPen = !(canvas.PenPos() == kSentinelPos);
   sprite.PenOffset = {canvas.PenPos().X - origin.X, canvas.PenPos().Y - origin.Y};
-  const QImage& image = scratch.Image();
+  const QImage& image = canvas.Target();  // the painter paints synchronously: no need to end it
   const QRgb fg = 0xFF000000u | Red(kMarkFG) << 16, bg = 0xFF000000u | Green(kMarkBG) << 8;
   for (int32_t y = 0; y < side; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -415,13 +435,13 @@ const TSprite& TLandMarkPainter::TCaches::SpriteOf(const TShape& Shape) {
 // and drawn through the canvas.
 const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
                                                          const TLMTextProperties& Caption,
-                                                         const std::string& Text,
                                                          bool Antialiased) {
   if (auto found = Captions.find(Key); found != Captions.end()) return found->second;
   if (CaptionBytes > kMaxCaptionBytes) {
     Captions.clear();
     CaptionBytes = 0;
   }
+  const std::string Text = Caption.Text.ToString();
   TBitmap measure(1, 1);
   TQtCanvas& m = measure.Canvas();
   m.SetTextAntialiasing(Antialiased);
@@ -432,6 +452,8 @@ const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
   TCaptionMask mask;
   mask.HalfWidth = width / 2;
   mask.HalfHeight = height / 2;
+  mask.OddWidth = width % 2;
+  mask.OddHeight = height % 2;
   const QFont font = m.Font();
   if (font.underline() || font.strikeOut()) {
     CaptionBytes += mask.Bytes() + Key.size();
@@ -453,7 +475,7 @@ const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
     canvas.FillRect(0, 0, side, side);
   };
   const auto each = [&](auto&& Visit) {  // Visit(row, y) for every row of the scratch
-    const QImage& image = scratch.Image();
+    const QImage& image = canvas.Target();
     for (int32_t y = 0; y < side; ++y) Visit(reinterpret_cast<const QRgb*>(image.constScanLine(y)), y);
   };
   // The cell: with a solid white brush the exactly white pixels (a glyph pixel of full coverage
@@ -668,26 +690,39 @@ void TLandMarkPainter::DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProp
                                                  : -1;
   if (a < 0 || b < 0) return;
   const bool antialiased = canvas->TextAntialiasing();
-  std::string key = Caption.FontName;
-  key += '\x1f';
-  key += std::to_string(Caption.Size) + ' ' + std::to_string(Caption.FontStyles) + ' ' +
-         std::to_string(Caption.Direction) + (antialiased ? " a" : " p");
-  key += '\x1f';
-  key += Caption.Text.Bytes();
-  const std::string text = Caption.Text.ToString();
-  const TCaptionMask& mask = FCaches->CaptionOf(key, Caption, text, antialiased);
+  // The key: size, styles, direction, antialiasing, font name and text, in a buffer kept across
+  // calls so that looking a caption up allocates nothing.
+  std::string& key = FCaches->Key;
+  key.clear();
+  const int32_t numbers[] = {Caption.Size, Caption.FontStyles, Caption.Direction, antialiased};
+  key.append(reinterpret_cast<const char*>(numbers), sizeof(numbers));
+  key.append(Caption.FontName);
+  key += '\0';
+  key.append(Caption.Text.Chars.data(), Caption.Text.Length);
+  const TCaptionMask& mask = FCaches->CaptionOf(key, Caption, antialiased);
   const double theta = Caption.Direction * std::numbers::pi / 180.0;
   const double c = std::cos(theta), s = std::sin(theta);
   const int32_t hw = mask.HalfWidth, hh = mask.HalfHeight;
   const TPoint at{At.X + Caption.dx + Round(-a * hw * c - b * hh * s),
                   At.Y + Caption.dy + Round(a * hw * s - b * hh * c)};
   if (!mask.Exact) {
-    canvas->TextOut(at.X, at.Y, text);
+    canvas->TextOut(at.X, at.Y, Caption.Text.ToString());
     return;
   }
   QImage& image = canvas->Target();
   if (!Caption.Transparent) {
-    BlitRuns<uint16_t>(image, at, mask.Cell, 0, NativeOf(true, Caption.BGColor));
+    if (Caption.Direction == 0) {
+      BlitRuns<uint16_t>(image, at, mask.Cell, 0, NativeOf(true, Caption.BGColor));
+    } else {
+      // A turned cell's edge pixels depend on where it lies (the corners are not on the pixel
+      // grid), so it is filled as the canvas fills it, by the raster engine at its place.
+      QPainter& painter = FCaches->PainterOn(image);
+      painter.resetTransform();
+      painter.translate(at.X, at.Y);
+      painter.rotate(-Caption.Direction);
+      painter.fillRect(QRect(0, 0, 2 * mask.HalfWidth + mask.OddWidth, 2 * mask.HalfHeight + mask.OddHeight),
+                       QColor(Red(Caption.BGColor), Green(Caption.BGColor), Blue(Caption.BGColor)));
+    }
   }
   BlendInk555(image, at, mask, Caption.FGColor);
 }
