@@ -25,9 +25,10 @@ struct TFrameLandMark {
 };
 
 // Deterministic landmarks: kinds lmCross ... lmSpade and one unknown kind, sizes 3 to 9, a few
-// colours, distinct caption texts in the default caption font, a third of them turned.
-const std::vector<TFrameLandMark>& Frame() {
-  static const std::vector<TFrameLandMark> frame = [] {
+// colours, distinct caption texts in the default caption font, a third of them turned (none when
+// Turned is false).
+std::vector<TFrameLandMark> MakeFrame(bool Turned) {
+  {
     std::vector<TFrameLandMark> lms;
     uint32_t seed = 4711;
     const auto next = [&seed](uint32_t n) {
@@ -54,6 +55,7 @@ const std::vector<TFrameLandMark>& Frame() {
       c.BGColor = 0xFFFFFF;
       c.Transparent = next(2) == 1;
       c.Direction = next(3) == 0 ? static_cast<int32_t>(1 + next(359)) : 0;
+      if (!Turned) c.Direction = 0;
       c.dx = 0;
       c.dy = 8;
       c.HAlignment = static_cast<TAlignment>(next(3));
@@ -61,23 +63,29 @@ const std::vector<TFrameLandMark>& Frame() {
       lms.push_back(lm);
     }
     return lms;
-  }();
-  return frame;
+  }
 }
 
-void DrawFrame(TLandMarkPainter& Painter, TCanvas& Canvas) {
-  for (const TFrameLandMark& lm : Frame()) {
+const std::vector<TFrameLandMark>& Frame(bool Turned = true) {
+  static const std::vector<TFrameLandMark> turned = MakeFrame(true), level = MakeFrame(false);
+  return Turned ? turned : level;
+}
+
+void DrawFrame(TLandMarkPainter& Painter, TCanvas& Canvas, bool Turned = true) {
+  for (const TFrameLandMark& lm : Frame(Turned)) {
     Painter.DrawSymbol(Canvas, lm.At, lm.Symbol);
     Painter.DrawCaption(Canvas, lm.At, lm.Caption);
   }
 }
 
-// Every render after the first: all masks kept.
+// Every render after the first: all masks kept. Argument: 1 = a third of the captions turned,
+// 0 = all level.
 void BM_LandMarkPainter(benchmark::State& State) {
   TBitmap bitmap(kWidth, kHeight, pf15bit);
   TLandMarkPainter painter;
-  DrawFrame(painter, bitmap.Canvas());
-  for (auto _ : State) DrawFrame(painter, bitmap.Canvas());
+  const bool turned = State.range(0) != 0;
+  DrawFrame(painter, bitmap.Canvas(), turned);
+  for (auto _ : State) DrawFrame(painter, bitmap.Canvas(), turned);
   State.SetItemsProcessed(State.iterations() * kLandMarks);
 }
 
@@ -191,7 +199,7 @@ void BM_LandMarkQPainterNaive(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_LandMarkPainter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LandMarkPainter)->ArgName("turned")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LandMarkPainterFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LandMarkCanvasFunctions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LandMarkQPainterNaive)->Unit(benchmark::kMillisecond);

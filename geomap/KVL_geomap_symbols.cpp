@@ -346,11 +346,26 @@ uint32_t NativeOf(bool Is555, TColor C) {
 // (S A + D (255 - A)) / 255 rounded to nearest. Checked pixel by pixel against the engine.
 uint32_t BlendGlyph(uint32_t S, uint32_t D, uint32_t A) { return (S * A + D * (255 - A) + 127) / 255; }
 
-template <typename TPixel>
-void FillRun(QImage& Image, int32_t Y, int32_t X0, int32_t X1, uint32_t Native) {
-  auto* row = reinterpret_cast<TPixel*>(Image.scanLine(Y));
-  std::fill(row + X0, row + X1, static_cast<TPixel>(Native));
-}
+
+}  // namespace
+
+namespace {
+
+// The 5-bit result of blending one colour's channels at every coverage over every 5-bit
+// destination value: BlendGlyph widened and truncated as the engine stores 15-bit pixels.
+struct TGlyphBlend {
+  uint8_t Out[256][3][32];  // [coverage][red, green, blue][destination]
+  explicit TGlyphBlend(TColor Colour) {
+    const uint32_t source[3] = {Red(Colour), Green(Colour), Blue(Colour)};
+    for (uint32_t a = 0; a < 256; ++a) {
+      for (int c = 0; c < 3; ++c) {
+        for (uint32_t d = 0; d < 32; ++d) {
+          Out[a][c][d] = static_cast<uint8_t>(BlendGlyph(source[c], Widen5(d), a) >> 3);
+        }
+      }
+    }
+  }
+};
 
 }  // namespace
 
@@ -368,6 +383,19 @@ struct TLandMarkPainter::TCaches {
   const TCaptionMask& CaptionOf(const std::string& Key, const TLMTextProperties& Caption,
                                 bool Antialiased);
   std::string Key;  // DrawCaption's key buffer
+  std::unordered_map<TColor, std::unique_ptr<TGlyphBlend>> Blends;  // by text colour
+
+  const TGlyphBlend& BlendOf(TColor Colour) {
+    auto& blend = Blends[Colour & 0xFFFFFF];
+    if (!blend) {
+      if (Blends.size() > 256) {  // 24 KB each
+        Blends.clear();
+        return *(Blends[Colour & 0xFFFFFF] = std::make_unique<TGlyphBlend>(Colour));
+      }
+      blend = std::make_unique<TGlyphBlend>(Colour);
+    }
+    return *blend;
+  }
 
   // A painter of our own over the memory of a target image (a second QImage on the same pixels, so
   // that it does not disturb the canvas's painter); made again when the pixels move.
@@ -585,40 +613,44 @@ TQtCanvas* DirectCanvas(TCanvas& Canvas) {
 template <typename TPixel>
 void BlitRuns(QImage& Image, TPoint At, const std::vector<TRun>& Runs, uint32_t FG, uint32_t BG) {
   const int32_t w = Image.width(), h = Image.height();
+  uchar* bits = Image.bits();  // one detach check for all runs
+  const qsizetype stride = Image.bytesPerLine();
   for (const TRun& r : Runs) {
     const int64_t y = int64_t{At.Y} + r.Y;
     if (y < 0 || y >= h) continue;
     const int64_t x0 = std::max<int64_t>(int64_t{At.X} + r.X0, 0);
     const int64_t x1 = std::min<int64_t>(int64_t{At.X} + r.X1, w);
     if (x0 >= x1) continue;
-    FillRun<TPixel>(Image, static_cast<int32_t>(y), static_cast<int32_t>(x0),
-                    static_cast<int32_t>(x1), r.Role == roFG ? FG : BG);
+    auto* row = reinterpret_cast<TPixel*>(bits + y * stride);
+    std::fill(row + x0, row + x1, static_cast<TPixel>(r.Role == roFG ? FG : BG));
   }
 }
 
-// Blends the glyph runs in Colour over a 15-bit image, as the raster engine does: full coverage
-// writes the colour, partial coverage blends the widened 8-bit channels and truncates them back.
-void BlendInk555(QImage& Image, TPoint At, const TCaptionMask& Mask, TColor Colour) {
+// Blends the glyph runs over a 15-bit image, as the raster engine does: full coverage writes the
+// colour, partial coverage blends the widened channels and truncates them back.
+void BlendInk555(QImage& Image, TPoint At, const TCaptionMask& Mask, const TGlyphBlend& Blend,
+                 uint16_t Solid) {
   const int32_t w = Image.width(), h = Image.height();
-  const uint32_t r = Red(Colour), g = Green(Colour), b = Blue(Colour);
-  const auto solid = static_cast<uint16_t>(NativeOf(true, Colour));
+  uchar* bits = Image.bits();
+  const qsizetype stride = Image.bytesPerLine();
   for (const TRun& run : Mask.Ink) {
     const int64_t y = int64_t{At.Y} + run.Y;
     if (y < 0 || y >= h) continue;
     const int64_t first = int64_t{At.X} + run.X0;
     const int64_t x0 = std::max<int64_t>(first, 0);
     const int64_t x1 = std::min<int64_t>(int64_t{At.X} + run.X1, w);
-    auto* row = reinterpret_cast<uint16_t*>(Image.scanLine(static_cast<int32_t>(y)));
-    const uint8_t* cov = Mask.Coverage.data() + run.Data;
+    auto* row = reinterpret_cast<uint16_t*>(bits + y * stride);
+    const uint8_t* cov = Mask.Coverage.data() + run.Data - first;
     for (int64_t x = x0; x < x1; ++x) {
-      const uint32_t a = cov[x - first];
+      const uint32_t a = cov[x];
       if (a == 255) {
-        row[x] = solid;
+        row[x] = Solid;
         continue;
       }
       const uint32_t d = row[x];
-      row[x] = Pack555(BlendGlyph(r, Widen5((d >> 10) & 0x1F), a),
-                       BlendGlyph(g, Widen5((d >> 5) & 0x1F), a), BlendGlyph(b, Widen5(d & 0x1F), a));
+      const auto& out = Blend.Out[a];
+      row[x] = static_cast<uint16_t>(out[0][(d >> 10) & 0x1F] << 10 | out[1][(d >> 5) & 0x1F] << 5 |
+                                     out[2][d & 0x1F]);
     }
   }
 }
@@ -724,5 +756,6 @@ void TLandMarkPainter::DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProp
                        QColor(Red(Caption.BGColor), Green(Caption.BGColor), Blue(Caption.BGColor)));
     }
   }
-  BlendInk555(image, at, mask, Caption.FGColor);
+  BlendInk555(image, at, mask, FCaches->BlendOf(Caption.FGColor),
+              static_cast<uint16_t>(NativeOf(true, Caption.FGColor)));
 }
