@@ -383,6 +383,8 @@ struct TLandMarkPainter::TCaches {
   const TCaptionMask& CaptionOf(const std::string& Key, const TLMTextProperties& Caption,
                                 bool Antialiased);
   std::string Key;  // DrawCaption's key buffer
+  QImage Coverage;  // CaptionOf's scratch for glyph coverage
+  std::unique_ptr<TBitmap> Measure;  // CaptionOf's canvas for text extents
   std::unordered_map<TColor, std::unique_ptr<TGlyphBlend>> Blends;  // by text colour
 
   const TGlyphBlend& BlendOf(TColor Colour) {
@@ -470,8 +472,8 @@ const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
     CaptionBytes = 0;
   }
   const std::string Text = Caption.Text.ToString();
-  TBitmap measure(1, 1);
-  TQtCanvas& m = measure.Canvas();
+  if (!Measure) Measure = std::make_unique<TBitmap>(1, 1);
+  TQtCanvas& m = Measure->Canvas();
   m.SetTextAntialiasing(Antialiased);
   m.SetFontSize(Caption.Size);
   m.SetFontStyles(Caption.FontStyles);
@@ -490,6 +492,14 @@ const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
   // Room for the text turned any way about the centre, and for glyphs reaching beyond the cell.
   const int32_t reach = width + 2 * height + 4;
   const int32_t side = 2 * reach + 1;
+  // The region the text can touch: the cell with a margin of a line for overhanging glyphs, or the
+  // circle it turns in.
+  const int32_t margin = height + 2;
+  const int32_t turn = static_cast<int32_t>(std::ceil(std::hypot(width, height))) + margin;
+  const int32_t xLo = reach - (Caption.Direction == 0 ? margin : turn);
+  const int32_t xHi = reach + (Caption.Direction == 0 ? width + margin : turn);
+  const int32_t yLo = reach - (Caption.Direction == 0 ? margin : turn);
+  const int32_t yHi = reach + (Caption.Direction == 0 ? height + margin : turn);
   TBitmap& scratch = ScratchOfSize(side);
   TQtCanvas& canvas = scratch.Canvas();
   canvas.SetTextAntialiasing(Antialiased);
@@ -498,42 +508,40 @@ const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
   canvas.SetFontName(Caption.FontName);
   canvas.SetFontAngle(Caption.Direction);
   canvas.SetFontColor(0xFFFFFF);
-  const auto clear = [&] {
-    canvas.SetBrushColor(0x000000);
-    canvas.FillRect(0, 0, side, side);
-  };
-  const auto each = [&](auto&& Visit) {  // Visit(row, y) for every row of the scratch
-    const QImage& image = canvas.Target();
-    for (int32_t y = 0; y < side; ++y) Visit(reinterpret_cast<const QRgb*>(image.constScanLine(y)), y);
-  };
   // The cell: with a solid white brush the exactly white pixels (a glyph pixel of full coverage
   // outside the cell counts too, which changes nothing: the text covers it).
-  clear();
+  canvas.SetBrushColor(0x000000);
+  canvas.FillRect(xLo, yLo, xHi, yHi);
   canvas.SetBrushColor(0xFFFFFF);
   canvas.TextOut(reach, reach, Text);
-  each([&](const QRgb* row, int32_t y) {
-    for (int32_t x = 0; x < side;) {
+  for (int32_t y = yLo; y < yHi; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(canvas.Target().constScanLine(y));
+    for (int32_t x = xLo; x < xHi;) {
       if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
         ++x;
         continue;
       }
       int32_t end = x + 1;
-      while (end < side && (row[end] & 0xFFFFFF) == 0xFFFFFF) ++end;
+      while (end < xHi && (row[end] & 0xFFFFFF) == 0xFFFFFF) ++end;
       mask.Cell.push_back({static_cast<int16_t>(y - reach), static_cast<int16_t>(x - reach),
                            static_cast<int16_t>(end - reach), roBG, 0});
       x = end;
     }
-  });
+  }
   // The glyphs white on black in an 8-bit-per-channel format that the engine blends as it blends
   // the 15-bit bitmaps (the 32-bit device format may blend text differently): the red channel is
   // the coverage. First the text whole as the canvas writes it, the reference for the layers.
-  QImage coverageImage(side, side, QImage::Format_RGB888);
+  if (Coverage.width() < side) Coverage = QImage(side, side, QImage::Format_RGB888);
+  QImage& coverageImage = Coverage;
+  QPainter painter(&coverageImage);
+  painter.setFont(font);
   const auto paint = [&](auto&& Draw) {
-    coverageImage.fill(Qt::black);
-    QPainter painter(&coverageImage);
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(xLo, yLo, xHi - xLo, yHi - yLo), Qt::black);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.translate(reach, reach);
     if (Caption.Direction != 0) painter.rotate(-Caption.Direction);
-    painter.setFont(font);
     painter.setPen(Qt::white);
     Draw(painter);
   };
@@ -541,11 +549,11 @@ const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
   staticText.setTextFormat(Qt::PlainText);
   staticText.setPerformanceHint(QStaticText::AggressiveCaching);
   staticText.prepare(QTransform(), font);
-  paint([&](QPainter& painter) { painter.drawStaticText(QPointF(0, 0), staticText); });
+  paint([&](QPainter& p) { p.drawStaticText(QPointF(0, 0), staticText); });
   std::vector<uint8_t> whole(static_cast<size_t>(side) * side);
-  for (int32_t y = 0; y < side; ++y) {
+  for (int32_t y = yLo; y < yHi; ++y) {
     const uchar* row = coverageImage.constScanLine(y);
-    for (int32_t x = 0; x < side; ++x) whole[static_cast<size_t>(y) * side + x] = row[3 * x];
+    for (int32_t x = xLo; x < xHi; ++x) whole[static_cast<size_t>(y) * side + x] = row[3 * x];
   }
   // One layer per glyph, from the same layout.
   QTextLayout layout(QString::fromStdString(Text), font);
@@ -561,18 +569,18 @@ const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
       QGlyphRun single = run;
       single.setGlyphIndexes({glyphs[g]});
       single.setPositions({positions[g]});
-      paint([&](QPainter& painter) { painter.drawGlyphRun(QPointF(0, 0), single); });
-      for (int32_t y = 0; y < side; ++y) {
+      paint([&](QPainter& p) { p.drawGlyphRun(QPointF(0, 0), single); });
+      for (int32_t y = yLo; y < yHi; ++y) {
         const uchar* row = coverageImage.constScanLine(y);
         uint8_t* acc = &composite[static_cast<size_t>(y) * side];
         const auto dy = static_cast<int16_t>(y - reach);
-        for (int32_t x = 0; x < side;) {
+        for (int32_t x = xLo; x < xHi;) {
           if (row[3 * x] == 0) {
             ++x;
             continue;
           }
           int32_t end = x + 1;
-          while (end < side && row[3 * end] != 0) ++end;
+          while (end < xHi && row[3 * end] != 0) ++end;
           mask.Ink.push_back({dy, static_cast<int16_t>(x - reach),
                               static_cast<int16_t>(end - reach), roFG,
                               static_cast<uint32_t>(mask.Coverage.size())});
