@@ -458,7 +458,8 @@ TEST(LandMarkPainter, SamePixelsAndStateAsTheCanvasDrawing) {
 // ---- a sheet to look at --------------------------------------------------------------------------
 
 // Every kind (and one out-of-range kind) in both transparency cases on a grey ground, with captions
-// turned in steps of 45 degrees below them; written as symbols_sheet.png beside the test program.
+// turned in steps of 45 degrees below them; written as symbols_sheet.png beside the test program,
+// every pixel doubled.
 TEST(LandMarkSheet, WritesEveryKindAndRotatedCaptions) {
   TBitmap sheet(560, 330, pf15bit);
   TCanvas& canvas = sheet.Canvas();
@@ -482,7 +483,9 @@ TEST(LandMarkSheet, WritesEveryKindAndRotatedCaptions) {
     DrawLandMarkCaption(canvas, at, c);
   }
   const QString path = QCoreApplication::applicationDirPath() + "/symbols_sheet.png";
-  ASSERT_TRUE(sheet.Image().save(path));
+  // Doubled pixel for pixel, so that single pixels can be seen.
+  ASSERT_TRUE(sheet.Image().scaled(2 * 560, 2 * 330, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                  .save(path));
   EXPECT_GT(CountColour(sheet, 0xFF0000), 100);
 }
 
