@@ -38,7 +38,8 @@ std::vector<TFrameLandMark> MakeFrame(bool Turned) {
     const TColor colours[] = {0xFF0000, 0x0000FF, 0x008000, 0x000000, 0x00FFFF, 0xFFFFFF};
     for (int i = 0; i < kLandMarks; ++i) {
       TFrameLandMark lm;
-      lm.At = {static_cast<int32_t>(1 + next(kWidth - 2)), static_cast<int32_t>(1 + next(kHeight - 2))};
+      lm.At = {static_cast<int32_t>(1 + next(kWidth - 2)),
+               static_cast<int32_t>(1 + next(kHeight - 2))};
       const uint32_t kind = next(9);
       lm.Symbol = {static_cast<TLandMarkElement>(kind == 8 ? 9 : kind),
                    static_cast<int32_t>(3 + next(7)),
@@ -150,13 +151,14 @@ void DrawNaive(QPainter& Painter, const TFrameLandMark& Lm) {
       break;
     case lmArrowFrom:
     case lmArrowTo: {
-      const QPointF far(std::round(x + s.Length * std::sin(phi)), std::round(y - s.Length * std::cos(phi)));
+      const QPointF far(std::round(x + s.Length * std::sin(phi)),
+                        std::round(y - s.Length * std::cos(phi)));
       Painter.drawLine(QPointF(x, y), far);
       const QPointF head = s.Kind == lmArrowFrom ? far : QPointF(x, y);
       const double sign = s.Kind == lmArrowFrom ? -1 : 1;
-      const QPointF b[3] = {head,
-                            head + sign * QPointF(S * std::sin(phi + 0.35), -S * std::cos(phi + 0.35)),
-                            head + sign * QPointF(S * std::sin(phi - 0.35), -S * std::cos(phi - 0.35))};
+      const QPointF b[3] = {
+          head, head + sign * QPointF(S * std::sin(phi + 0.35), -S * std::cos(phi + 0.35)),
+          head + sign * QPointF(S * std::sin(phi - 0.35), -S * std::cos(phi - 0.35))};
       Painter.drawPolygon(b, 3);
       break;
     }

@@ -1,5 +1,9 @@
 #include "KVL_geomap_symbols.h"
 
+#include <QGlyphRun>
+#include <QPainter>
+#include <QStaticText>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,11 +12,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <QGlyphRun>
-#include <QPainter>
-#include <QStaticText>
-#include <QTextLayout>
 
 #include "TBitmap.h"
 
@@ -281,7 +280,7 @@ namespace {
 constexpr TColor kMarkFG = 0x0000FF, kMarkBG = 0x00FF00, kMarkNone = 0x000000;
 constexpr TColor kSentinelPen = 0x010203, kSentinelBrush = 0x030201;
 constexpr TPoint kSentinelPos{-1000000, -1000000};
-constexpr int32_t kSpriteReach = 60;  // symbols reaching farther are drawn through the canvas
+constexpr int32_t kSpriteReach = 60;   // symbols reaching farther are drawn through the canvas
 constexpr size_t kMaxSprites = 32768;  // shapes differ by size, direction and length
 constexpr size_t kMaxCaptionBytes = size_t{64} << 20;  // pixels kept for captions, about 64 MB
 
@@ -290,15 +289,15 @@ enum TRole : uint8_t { roNone, roFG, roBG };
 // A run of pixels [X0, X1) on row Y, offsets from the anchor.
 struct TRun {
   int16_t Y, X0, X1;
-  uint8_t Role;  // symbols: roFG or roBG
+  uint8_t Role;   // symbols: roFG or roBG
   uint32_t Data;  // captions: index of the run's first coverage byte
 };
 
 // What a symbol leaves on the canvas besides its pixels.
 struct TSprite {
   std::vector<TRun> Runs;
-  TRole Pen = roNone;        // the final pen colour
-  bool SetsBrush = false;    // the brush colour becomes BG ...
+  TRole Pen = roNone;                // the final pen colour
+  bool SetsBrush = false;            // the brush colour becomes BG ...
   TBrushStyle BrushStyle = bsSolid;  // ... with this style
   bool MovesPen = false;
   TPoint PenOffset;  // final pen position relative to the landmark
@@ -308,7 +307,8 @@ struct TShapeHash {
   size_t operator()(const TShape& S) const {
     size_t h = S.Kind * 31u + S.Transparent;
     h = h * 1000003u + static_cast<uint32_t>(S.S);
-    for (const TPoint& p : S.P) h = (h * 1000003u + static_cast<uint32_t>(p.X)) * 31u + static_cast<uint32_t>(p.Y);
+    for (const TPoint& p : S.P)
+      h = (h * 1000003u + static_cast<uint32_t>(p.X)) * 31u + static_cast<uint32_t>(p.Y);
     return h;
   }
 };
@@ -318,8 +318,8 @@ struct TShapeHash {
 struct TCaptionMask {
   int32_t HalfWidth = 0, HalfHeight = 0;  // text width div 2, height div 2
   int32_t OddWidth = 0, OddHeight = 0;    // the remainders
-  std::vector<TRun> Ink;   // Data indexes Coverage
-  std::vector<TRun> Cell;  // the pixels the solid background fills
+  std::vector<TRun> Ink;                  // Data indexes Coverage
+  std::vector<TRun> Cell;                 // the pixels the solid background fills
   std::vector<uint8_t> Coverage;
   bool Exact = false;  // false: the layers do not reproduce the text, the canvas draws it
   size_t Bytes() const {
@@ -344,12 +344,9 @@ uint32_t NativeOf(bool Is555, TColor C) {
 // The raster engine's blend of a glyph's coverage A (1 ... 254) over an 8-bit channel D, on the
 // 8-bit-per-channel formats it handles generically (the 15-bit bitmaps among them):
 // (S A + D (255 - A)) / 255 rounded to nearest. Checked pixel by pixel against the engine.
-uint32_t BlendGlyph(uint32_t S, uint32_t D, uint32_t A) { return (S * A + D * (255 - A) + 127) / 255; }
-
-
-}  // namespace
-
-namespace {
+uint32_t BlendGlyph(uint32_t S, uint32_t D, uint32_t A) {
+  return (S * A + D * (255 - A) + 127) / 255;
+}
 
 // The 5-bit result of blending one colour's channels at every coverage over every 5-bit
 // destination value: BlendGlyph widened and truncated as the engine stores 15-bit pixels.
@@ -382,8 +379,8 @@ struct TLandMarkPainter::TCaches {
   const TSprite& SpriteOf(const TShape& Shape);
   const TCaptionMask& CaptionOf(const std::string& Key, const TLMTextProperties& Caption,
                                 bool Antialiased);
-  std::string Key;  // DrawCaption's key buffer
-  QImage Coverage;  // CaptionOf's scratch for glyph coverage
+  std::string Key;                   // DrawCaption's key buffer
+  QImage Coverage;                   // CaptionOf's scratch for glyph coverage
   std::unique_ptr<TBitmap> Measure;  // CaptionOf's canvas for text extents
   std::unordered_map<TColor, std::unique_ptr<TGlyphBlend>> Blends;  // by text colour
 
@@ -407,8 +404,8 @@ struct TLandMarkPainter::TCaches {
     uchar* bits = Target.bits();  // detaches first, so these are the pixels the canvas writes
     if (!ViewPainter || PaintedView.constBits() != bits || PaintedView.size() != Target.size()) {
       ViewPainter.reset();
-      PaintedView = QImage(bits, Target.width(), Target.height(), Target.bytesPerLine(),
-                           Target.format());
+      PaintedView =
+          QImage(bits, Target.width(), Target.height(), Target.bytesPerLine(), Target.format());
       ViewPainter = std::make_unique<QPainter>(&PaintedView);
       ViewPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
@@ -449,7 +446,8 @@ const TSprite& TLandMarkPainter::TCaches::SpriteOf(const TShape& Shape) {
       int32_t end = x + 1;
       while (end < side && row[end] == row[x]) ++end;
       if (role != roNone) {
-        sprite.Runs.push_back({static_cast<int16_t>(y - origin.Y), static_cast<int16_t>(x - origin.X),
+        sprite.Runs.push_back({static_cast<int16_t>(y - origin.Y),
+                               static_cast<int16_t>(x - origin.X),
                                static_cast<int16_t>(end - origin.X), role, 0});
       }
       x = end;
@@ -686,7 +684,8 @@ void TLandMarkPainter::DrawSymbol(TCanvas& Canvas, TPoint At, const TSymbolPrope
   } else {
     BlitRuns<uint32_t>(image, At, sprite.Runs, fg, bg);
   }
-  if (sprite.Pen != roNone) canvas->SetPenColor(sprite.Pen == roFG ? Symbol.FGColor : Symbol.BGColor);
+  if (sprite.Pen != roNone)
+    canvas->SetPenColor(sprite.Pen == roFG ? Symbol.FGColor : Symbol.BGColor);
   if (sprite.SetsBrush) {
     canvas->SetBrushColor(Symbol.BGColor);
     canvas->SetBrushStyle(sprite.BrushStyle);
@@ -760,8 +759,9 @@ void TLandMarkPainter::DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProp
       painter.resetTransform();
       painter.translate(at.X, at.Y);
       painter.rotate(-Caption.Direction);
-      painter.fillRect(QRect(0, 0, 2 * mask.HalfWidth + mask.OddWidth, 2 * mask.HalfHeight + mask.OddHeight),
-                       QColor(Red(Caption.BGColor), Green(Caption.BGColor), Blue(Caption.BGColor)));
+      painter.fillRect(
+          QRect(0, 0, 2 * mask.HalfWidth + mask.OddWidth, 2 * mask.HalfHeight + mask.OddHeight),
+          QColor(Red(Caption.BGColor), Green(Caption.BGColor), Blue(Caption.BGColor)));
     }
   }
   BlendInk555(image, at, mask, FCaches->BlendOf(Caption.FGColor),

@@ -42,80 +42,302 @@ TSymbolProperties Props(TLandMarkElement Kind, bool Transparent, int32_t Size,
 
 // Hand-derived from the drawing rules: LineTo excludes its end point, Rectangle and Ellipse their
 // right and bottom edges, triangle vertices round x + S sin, y - S cos as a whole (half to even).
+// clang-format off
 const TSymbolCase kSymbolCases[] = {
-    {"cross transparent", Props(lmCross, true, 2), 20,
-     {"...........", "...........", "...........", ".....F.....", ".....F.....", "...FFFFF...",
-      ".....F.....", ".....F.....", "...........", "...........", "..........."}},
-    {"cross with halo", Props(lmCross, false, 2), 20,
-     {"...........", "...........", "....BBB....", "....BFB....", "..BBBFBBB..", "..BFFFFFB..",
-      "..BBBFBBB..", "....BFB....", "....BBB....", "...........", "..........."}},
-    {"square transparent", Props(lmSquare, true, 2), 20,
-     {"...........", "...........", "...........", "...FFFFF...", "...F...F...", "...F...F...",
-      "...F...F...", "...FFFFF...", "...........", "...........", "..........."}},
-    {"square filled", Props(lmSquare, false, 2), 20,
-     {"...........", "...........", "...........", "...BBBBB...", "...BFFFB...", "...BFBFB...",
-      "...BFFFB...", "...BBBBB...", "...........", "...........", "..........."}},
+    {"cross transparent", Props(lmCross, true, 2), 20, {
+        "...........",
+        "...........",
+        "...........",
+        ".....F.....",
+        ".....F.....",
+        "...FFFFF...",
+        ".....F.....",
+        ".....F.....",
+        "...........",
+        "...........",
+        "...........",
+    }},
+    {"cross with halo", Props(lmCross, false, 2), 20, {
+        "...........",
+        "...........",
+        "....BBB....",
+        "....BFB....",
+        "..BBBFBBB..",
+        "..BFFFFFB..",
+        "..BBBFBBB..",
+        "....BFB....",
+        "....BBB....",
+        "...........",
+        "...........",
+    }},
+    {"square transparent", Props(lmSquare, true, 2), 20, {
+        "...........",
+        "...........",
+        "...........",
+        "...FFFFF...",
+        "...F...F...",
+        "...F...F...",
+        "...F...F...",
+        "...FFFFF...",
+        "...........",
+        "...........",
+        "...........",
+    }},
+    {"square filled", Props(lmSquare, false, 2), 20, {
+        "...........",
+        "...........",
+        "...........",
+        "...BBBBB...",
+        "...BFFFB...",
+        "...BFBFB...",
+        "...BFFFB...",
+        "...BBBBB...",
+        "...........",
+        "...........",
+        "...........",
+    }},
     // Vertices (20, 17), (23, 22), (17, 22): y + 1.5 = 21.5 rounds to 22.
-    {"triangle up transparent", Props(lmTriangle, true, 3), 20,
-     {"...........", "...........", ".....F.....", "....F.F....", "....F.F....", "...F...F...",
-      "...F...F...", "..FFFFFFF..", "...........", "...........", "..........."}},
-    {"triangle up filled", Props(lmTriangle, false, 3), 20,
-     {"...........", "...........", ".....F.....", "....FBF....", "....FBF....", "...FBBBF...",
-      "...FBBBF...", "..FFFFFFF..", "...........", "...........", "..........."}},
+    {"triangle up transparent", Props(lmTriangle, true, 3), 20, {
+        "...........",
+        "...........",
+        ".....F.....",
+        "....F.F....",
+        "....F.F....",
+        "...F...F...",
+        "...F...F...",
+        "..FFFFFFF..",
+        "...........",
+        "...........",
+        "...........",
+    }},
+    {"triangle up filled", Props(lmTriangle, false, 3), 20, {
+        "...........",
+        "...........",
+        ".....F.....",
+        "....FBF....",
+        "....FBF....",
+        "...FBBBF...",
+        "...FBBBF...",
+        "..FFFFFFF..",
+        "...........",
+        "...........",
+        "...........",
+    }},
     // On an odd row y + 1.5 = 22.5 rounds to 22, one row higher relative to the landmark.
-    {"triangle up on an odd row", Props(lmTriangle, true, 3), 21,
-     {"...........", "...........", ".....F.....", "....F.F....", "....F..F...", "...F...F...",
-      "..FFFFFFF..", "...........", "...........", "...........", "..........."}},
+    {"triangle up on an odd row", Props(lmTriangle, true, 3), 21, {
+        "...........",
+        "...........",
+        ".....F.....",
+        "....F.F....",
+        "....F..F...",
+        "...F...F...",
+        "..FFFFFFF..",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+    }},
     // Direction 90: apex (23, 20), the others (18.5 -> 18, 23) and (18, 17).
-    {"triangle right", Props(lmTriangle, true, 3, 90), 20,
-     {"...........", "...........", "...F.......", "...FFF.....", "...F..FF...", "...F....F..",
-      "...F..FF...", "...FFF.....", "...F.......", "...........", "..........."}},
-    {"circle transparent", Props(lmCircle, true, 3), 20,
-     {"...........", "...........", "...FFFF....", "..F....F...", "..F....F...", "..F....F...",
-      "..F....F...", "...FFFF....", "...........", "...........", "..........."}},
-    {"circle filled", Props(lmCircle, false, 3), 20,
-     {"...........", "...........", "...FFFF....", "..FBBBBF...", "..FBBBBF...", "..FBBBBF...",
-      "..FBBBBF...", "...FFFF....", "...........", "...........", "..........."}},
+    {"triangle right", Props(lmTriangle, true, 3, 90), 20, {
+        "...........",
+        "...........",
+        "...F.......",
+        "...FFF.....",
+        "...F..FF...",
+        "...F....F..",
+        "...F..FF...",
+        "...FFF.....",
+        "...F.......",
+        "...........",
+        "...........",
+    }},
+    {"circle transparent", Props(lmCircle, true, 3), 20, {
+        "...........",
+        "...........",
+        "...FFFF....",
+        "..F....F...",
+        "..F....F...",
+        "..F....F...",
+        "..F....F...",
+        "...FFFF....",
+        "...........",
+        "...........",
+        "...........",
+    }},
+    {"circle filled", Props(lmCircle, false, 3), 20, {
+        "...........",
+        "...........",
+        "...FFFF....",
+        "..FBBBBF...",
+        "..FBBBBF...",
+        "..FBBBBF...",
+        "..FBBBBF...",
+        "...FFFF....",
+        "...........",
+        "...........",
+        "...........",
+    }},
     // Tip (20, 16); barb ends (20 -+ Round(1.03), 16 + Round(2.82)) = (19, 19), (21, 19).
-    {"arrow from transparent", Props(lmArrowFrom, true, 3, 0, 4), 20,
-     {"...........", ".....F.....", ".....F.....", "....FFF....", ".....F.....", ".....F.....",
-      "...........", "...........", "...........", "...........", "..........."}},
-    {"arrow from filled", Props(lmArrowFrom, false, 3, 0, 4), 20,
-     {"...........", ".....F.....", ".....F.....", "....FBF....", "....FFF....", ".....F.....",
-      "...........", "...........", "...........", "...........", "..........."}},
-    {"arrow from pointing right", Props(lmArrowFrom, true, 3, 90, 4), 20,
-     {"...........", "...........", "...........", "...........", ".......F...", ".....FFFFF.",
-      ".......F...", "...........", "...........", "...........", "..........."}},
+    {"arrow from transparent", Props(lmArrowFrom, true, 3, 0, 4), 20, {
+        "...........",
+        ".....F.....",
+        ".....F.....",
+        "....FFF....",
+        ".....F.....",
+        ".....F.....",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+    }},
+    {"arrow from filled", Props(lmArrowFrom, false, 3, 0, 4), 20, {
+        "...........",
+        ".....F.....",
+        ".....F.....",
+        "....FBF....",
+        "....FFF....",
+        ".....F.....",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+    }},
+    {"arrow from pointing right", Props(lmArrowFrom, true, 3, 90, 4), 20, {
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        ".......F...",
+        ".....FFFFF.",
+        ".......F...",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+    }},
     // Head at the landmark, barb ends (21, 17), (19, 17); the fill covers the shaft at (20, 18).
-    {"arrow to transparent", Props(lmArrowTo, true, 3, 0, 4), 20,
-     {"...........", ".....F.....", ".....F.....", "....FFF....", ".....F.....", ".....F.....",
-      "...........", "...........", "...........", "...........", "..........."}},
-    {"arrow to filled", Props(lmArrowTo, false, 3, 0, 4), 20,
-     {"...........", ".....F.....", "....FFF....", "....FBF....", ".....F.....", ".....F.....",
-      "...........", "...........", "...........", "...........", "..........."}},
-    {"cross box transparent", Props(lmCrossBox, true, 3), 20,
-     {"...........", "...........", "..FFFFFFF..", "..FF...FF..", "..F.F.F.F..", "..F..F..F..",
-      "..F.F.F.F..", "..FF...FF..", "..FFFFFFF..", "...........", "..........."}},
-    {"cross box filled", Props(lmCrossBox, false, 3), 20,
-     {"...........", "...........", "..BBBBBBB..", "..BFFFFFB..", "..BFFBFFB..", "..BFBFBFB..",
-      "..BFFBFFB..", "..BFFFFFB..", "..BBBBBBB..", "...........", "..........."}},
-    {"spade transparent", Props(lmSpade, true, 3), 20,
-     {"...........", "...........", ".....F.....", "....F.F....", "...F...F...", "..F.....F..",
-      "...F...F...", "....F.F....", ".....F.....", "...........", "..........."}},
-    {"spade filled", Props(lmSpade, false, 3), 20,
-     {"...........", "...........", ".....F.....", "....FBF....", "...FBBBF...", "..FBBBBBF..",
-      "...FBBBF...", "....FBF....", ".....F.....", "...........", "..........."}},
-    {"user defined", Props(lmUserDef, false, 3), 20,
-     {"...........", "...........", "...........", "...........", "...........", "...........",
-      "...........", "...........", "...........", "...........", "..........."}},
+    {"arrow to transparent", Props(lmArrowTo, true, 3, 0, 4), 20, {
+        "...........",
+        ".....F.....",
+        ".....F.....",
+        "....FFF....",
+        ".....F.....",
+        ".....F.....",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+    }},
+    {"arrow to filled", Props(lmArrowTo, false, 3, 0, 4), 20, {
+        "...........",
+        ".....F.....",
+        "....FFF....",
+        "....FBF....",
+        ".....F.....",
+        ".....F.....",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+    }},
+    {"cross box transparent", Props(lmCrossBox, true, 3), 20, {
+        "...........",
+        "...........",
+        "..FFFFFFF..",
+        "..FF...FF..",
+        "..F.F.F.F..",
+        "..F..F..F..",
+        "..F.F.F.F..",
+        "..FF...FF..",
+        "..FFFFFFF..",
+        "...........",
+        "...........",
+    }},
+    {"cross box filled", Props(lmCrossBox, false, 3), 20, {
+        "...........",
+        "...........",
+        "..BBBBBBB..",
+        "..BFFFFFB..",
+        "..BFFBFFB..",
+        "..BFBFBFB..",
+        "..BFFBFFB..",
+        "..BFFFFFB..",
+        "..BBBBBBB..",
+        "...........",
+        "...........",
+    }},
+    {"spade transparent", Props(lmSpade, true, 3), 20, {
+        "...........",
+        "...........",
+        ".....F.....",
+        "....F.F....",
+        "...F...F...",
+        "..F.....F..",
+        "...F...F...",
+        "....F.F....",
+        ".....F.....",
+        "...........",
+        "...........",
+    }},
+    {"spade filled", Props(lmSpade, false, 3), 20, {
+        "...........",
+        "...........",
+        ".....F.....",
+        "....FBF....",
+        "...FBBBF...",
+        "..FBBBBBF..",
+        "...FBBBF...",
+        "....FBF....",
+        ".....F.....",
+        "...........",
+        "...........",
+    }},
+    {"user defined", Props(lmUserDef, false, 3), 20, {
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+        "...........",
+    }},
     // Any other kind: the fixed 9-pixel cross, whatever the size and transparency.
-    {"kind 9", Props(static_cast<TLandMarkElement>(9), false, 3), 20,
-     {"...........", ".....F.....", ".....F.....", ".....F.....", ".....F.....", ".FFFFFFFFF.",
-      ".....F.....", ".....F.....", ".....F.....", ".....F.....", "..........."}},
-    {"kind 200", Props(static_cast<TLandMarkElement>(200), true, 1), 20,
-     {"...........", ".....F.....", ".....F.....", ".....F.....", ".....F.....", ".FFFFFFFFF.",
-      ".....F.....", ".....F.....", ".....F.....", ".....F.....", "..........."}},
+    {"kind 9", Props(static_cast<TLandMarkElement>(9), false, 3), 20, {
+        "...........",
+        ".....F.....",
+        ".....F.....",
+        ".....F.....",
+        ".....F.....",
+        ".FFFFFFFFF.",
+        ".....F.....",
+        ".....F.....",
+        ".....F.....",
+        ".....F.....",
+        "...........",
+    }},
+    {"kind 200", Props(static_cast<TLandMarkElement>(200), true, 1), 20, {
+        "...........",
+        ".....F.....",
+        ".....F.....",
+        ".....F.....",
+        ".....F.....",
+        ".FFFFFFFFF.",
+        ".....F.....",
+        ".....F.....",
+        ".....F.....",
+        ".....F.....",
+        "...........",
+    }},
 };
+// clang-format on
 
 TEST(LandMarkSymbols, KindsDrawTheirPixels) {
   for (const TSymbolCase& c : kSymbolCases) {
@@ -290,7 +512,10 @@ TEST(LandMarkCaptions, RotatedCellsAroundTheAnchor) {
   } cases[] = {
       // Reads upwards from the anchor.
       {90, taLeftJustify, vaTop, {60, 60 - w, 60 + h - 1, 59}},
-      {90, taRightJustify, vaBottom, {60 - 2 * (h / 2), 60 - w + 2 * (w / 2), 59 - 2 * (h / 2) + h, 59 + 2 * (w / 2)}},
+      {90,
+       taRightJustify,
+       vaBottom,
+       {60 - 2 * (h / 2), 60 - w + 2 * (w / 2), 59 - 2 * (h / 2) + h, 59 + 2 * (w / 2)}},
       {180, taLeftJustify, vaTop, {60 - w, 60 - h, 59, 59}},
       {270, taLeftJustify, vaTop, {60 - h, 60, 59, 60 + w - 1}},
       {270, taCenter, vaCenter, {60 - h + h / 2, 60 - w / 2, 59 + h / 2, 59 + w - w / 2}},
@@ -350,8 +575,7 @@ TEST(LandMarkCaptions, NothingForEmptyTextsOrUnknownAlignments) {
   TBitmap bitmap(120, 40, pf15bit);
   DrawLandMarkCaption(bitmap.Canvas(), {10, 10}, Caption("", taLeftJustify, vaTop));
   EXPECT_EQ(bitmap.Canvas().FontSize(), 8);  // an empty caption does not touch the canvas
-  DrawLandMarkCaption(bitmap.Canvas(), {10, 10},
-                      Caption("Hgw", static_cast<TAlignment>(3), vaTop));
+  DrawLandMarkCaption(bitmap.Canvas(), {10, 10}, Caption("Hgw", static_cast<TAlignment>(3), vaTop));
   DrawLandMarkCaption(bitmap.Canvas(), {10, 10},
                       Caption("Hgw", taCenter, static_cast<TVerticalAlignment>(7)));
   EXPECT_TRUE(InkBox(bitmap).Empty());
@@ -396,7 +620,7 @@ struct TCanvasState {
 
 TCanvasState StateOf(const TCanvas& C) {
   return {C.PenColor(), C.BrushColor(), C.FontColor(), C.BrushStyle(), C.PenPos(),
-          C.FontSize(), C.FontStyles(), C.FontName(), C.FontAngle()};
+          C.FontSize(), C.FontStyles(), C.FontName(),  C.FontAngle()};
 }
 
 // Landmarks of every kind, size, direction and caption layout, some at the edges or outside the
@@ -425,10 +649,10 @@ TEST(LandMarkPainter, SamePixelsAndStateAsTheCanvasDrawing) {
                                        next(2) == 1,
                                        static_cast<int32_t>(next(72)) * 5 - 20,
                                        static_cast<int32_t>(next(30))};
-        TLMTextProperties caption = Caption(texts[next(5)], static_cast<TAlignment>(next(3)),
-                                            static_cast<TVerticalAlignment>(next(3)),
-                                            next(3) == 0 ? static_cast<int32_t>(next(24)) * 15 : 0,
-                                            next(2) == 1);
+        TLMTextProperties caption =
+            Caption(texts[next(5)], static_cast<TAlignment>(next(3)),
+                    static_cast<TVerticalAlignment>(next(3)),
+                    next(3) == 0 ? static_cast<int32_t>(next(24)) * 15 : 0, next(2) == 1);
         caption.FontName = fonts[next(2)];
         caption.Size = 7 + static_cast<int32_t>(next(6));
         caption.FontStyles = static_cast<uint8_t>(next(16));
@@ -455,7 +679,8 @@ TEST(LandMarkPainter, SamePixelsAndStateAsTheCanvasDrawing) {
   }
 }
 
-// ---- a sheet to look at --------------------------------------------------------------------------
+// ---- a sheet to look at
+// --------------------------------------------------------------------------
 
 // Every kind (and one out-of-range kind) in both transparency cases on a grey ground, with captions
 // turned in steps of 45 degrees below them; written as symbols_sheet.png beside the test program,
@@ -468,9 +693,9 @@ TEST(LandMarkSheet, WritesEveryKindAndRotatedCaptions) {
   for (int kind = 0; kind <= 9; ++kind) {
     for (int transparent = 0; transparent < 2; ++transparent) {
       const TPoint at{30 + 55 * kind, 30 + 60 * transparent};
-      DrawLandMarkSymbol(canvas, at,
-                         {static_cast<TLandMarkElement>(kind), 9, 0xFF0000, 0x00FFFF,
-                          transparent == 1, 30, 20});
+      DrawLandMarkSymbol(
+          canvas, at,
+          {static_cast<TLandMarkElement>(kind), 9, 0xFF0000, 0x00FFFF, transparent == 1, 30, 20});
     }
   }
   for (int step = 0; step < 8; ++step) {
@@ -484,7 +709,8 @@ TEST(LandMarkSheet, WritesEveryKindAndRotatedCaptions) {
   }
   const QString path = QCoreApplication::applicationDirPath() + "/symbols_sheet.png";
   // Doubled pixel for pixel, so that single pixels can be seen.
-  ASSERT_TRUE(sheet.Image().scaled(2 * 560, 2 * 330, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+  ASSERT_TRUE(sheet.Image()
+                  .scaled(2 * 560, 2 * 330, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                   .save(path));
   EXPECT_GT(CountColour(sheet, 0xFF0000), 100);
 }
