@@ -395,22 +395,6 @@ struct TLandMarkPainter::TCaches {
     }
     return *blend;
   }
-
-  // A painter of our own over the memory of a target image (a second QImage on the same pixels, so
-  // that it does not disturb the canvas's painter); made again when the pixels move.
-  QImage PaintedView;
-  std::unique_ptr<QPainter> ViewPainter;
-  QPainter& PainterOn(QImage& Target) {
-    uchar* bits = Target.bits();  // detaches first, so these are the pixels the canvas writes
-    if (!ViewPainter || PaintedView.constBits() != bits || PaintedView.size() != Target.size()) {
-      ViewPainter.reset();
-      PaintedView =
-          QImage(bits, Target.width(), Target.height(), Target.bytesPerLine(), Target.format());
-      ViewPainter = std::make_unique<QPainter>(&PaintedView);
-      ViewPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    return *ViewPainter;
-  }
 };
 
 // Draws the shape once on the scratch bitmap in marker colours and keeps its pixels as runs and
@@ -755,8 +739,11 @@ void TLandMarkPainter::DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProp
     } else {
       // A turned cell's edge pixels depend on where it lies (the corners are not on the pixel
       // grid), so it is filled as the canvas fills it, by the raster engine at its place.
-      QPainter& painter = FCaches->PainterOn(image);
-      painter.resetTransform();
+      // A painter of its own over the same pixels (a second QImage on the image's memory), so
+      // that the canvas's painter is not disturbed; ended at once, as the image may go.
+      uchar* bits = image.bits();  // detaches first, so these are the pixels the canvas writes
+      QImage view(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+      QPainter painter(&view);
       painter.translate(at.X, at.Y);
       painter.rotate(-Caption.Direction);
       painter.fillRect(
