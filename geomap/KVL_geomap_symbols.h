@@ -39,9 +39,12 @@ void DrawHighlightedLandMark(TCanvas& Canvas, TPoint At, const TSymbolProperties
                              const TLandMarkHighlight& Highlight);
 
 // The same drawing for renders of many landmarks: symbol shapes and captions are kept as masks
-// (bounded caches) and written into the image directly. Other canvases than a TQtCanvas, symbols
-// on a pen that is not a solid 1-pixel pen in copy mode, and symbols reaching farther than about
-// 60 pixels are drawn by the functions above.
+// (bounded caches) and written into the image directly, with the same pixels and canvas state as
+// the functions above. Drawn by those functions instead: anything on a canvas other than a
+// TQtCanvas; symbols on a pen that is not a solid 1-pixel pen in copy mode, or reaching farther
+// than about 60 pixels; captions on 32-bit bitmaps, underlined or struck-out ones, and turned ones
+// whose glyphs the kept layers do not reproduce exactly (checked when the mask is made). The first
+// sight of a caption costs more than drawing it once (its mask is made); later ones much less.
 class TLandMarkPainter {
  public:
   TLandMarkPainter();
