@@ -89,7 +89,9 @@ void TMapRenderer::RenderMap(bool Visible, const TRenderEvents& Events) {
                     TGraticuleStyle{FShowGrat, FGratLineDist, double(FUTMGridDist), FColorGratLine,
                                     FColorGratPoints});
     }
+    DrawLandMarks(canvas, Events);
     if (Events.DataRendered && *Events.DataRendered) (*Events.DataRendered)(Events.Sender, canvas);
+    DrawHighLightedLandMark(canvas, Events);
   }
   // The plain outline is always black, whatever ColorFrame is.
   Draw3DFrame(canvas, FFrameStyle, 0, 0, w - 1, h - 1, kFrameLightLine, clSilver, kFrameShadowLine,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "KVL_colors.h"
+#include "KVL_geomap_symbols.h"
 #include "KVL_geomap_types.h"
 
 class TBitmap;
@@ -94,11 +95,23 @@ class TMapRenderer {
   void FillBackground(TCanvas& Canvas, TImageSize Control) const;
   void RefreshCache(double Mag);
   void DrawMapImage(TCanvas& Canvas, TImageSize Control) const;
+  // The landmark passes (KVL_geomap_render_landmarks.cpp).
+  void DrawLandMarks(TCanvas& Canvas, const TRenderEvents& Events);
+  void DrawHighLightedLandMark(TCanvas& Canvas, const TRenderEvents& Events);
+  // 1, or LMRandomDisplayThreshold over the landmarks of visible classes in view when more lie
+  // there.
+  double LandMarkSamplingProbability(TImageSize Control) const;
+  // The control pixel of a landmark; false when its position has no map image pixel.
+  bool LandMarkPixel(const TLandMark& LandMark, TPoint& P) const;
+  // Raises OnDrawLandmark; true when the handler drew the landmark itself.
+  bool HandledByApplication(TCanvas& Canvas, TPoint P, const TLandMark& LandMark,
+                            const TRenderEvents& Events) const;
 
   const TMapImage& FImage;
   const TGeoCalibration& FCalib;
   const TMapViewport& FView;
   const TLandMarkStore& FLandMarks;
+  TLandMarkPainter FSymbols;           // keeps its symbol and caption masks across frames
   std::unique_ptr<TBitmap> FAuxBmp;    // 15 bits per pixel
   std::unique_ptr<TBitmap> FImgCache;  // 15 bits per pixel
   double FCacheMag = 0.0;              // 0 = no cache

@@ -224,6 +224,12 @@ void TQtCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
   }
   painter.setFont(FFont);
   painter.setPen(ToQColor(FFontColor));
+  if (FFont.underline() || FFont.strikeOut()) {
+    // Qt 6.4 draws the lines of a static text at the untransformed x position under a translated
+    // painter; plain text puts them under the glyphs.
+    painter.drawText(QPointF(0, Metrics().ascent()), text);
+    return;
+  }
   painter.drawStaticText(QPointF(0, 0), FTextCache.Layout(text, FFont));
 }
 

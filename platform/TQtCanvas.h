@@ -28,7 +28,12 @@ class TQtCanvas final : public TCanvas {
 
   // Text is antialiased unless switched off (16-colour bitmaps draw it with plain pixels).
   void SetTextAntialiasing(bool On);
+  bool TextAntialiasing() const { return FTextAntialiasing; }
   void EndPainting() const;
+  // The image drawn on, for callers that write its pixels directly; the painter paints
+  // synchronously into the same memory, so such writes and painting keep their call order.
+  QImage& Target() { return FTarget; }
+  const QFont& Font() const { return FFont; }  // the font TextOut writes with
 
   int32_t Width() const override { return FTarget.width(); }
   int32_t Height() const override { return FTarget.height(); }

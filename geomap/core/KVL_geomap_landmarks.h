@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class TLandMarkStore {
   int32_t Capacity() const { return FCapacity; }
   // Landmark Index, 1 ... NumLandMarks. Raises EKVLGeoMapError outside that range.
   const TLandMark& LandMark(int32_t Index) const;
+  // Landmarks 1 ... NumLandMarks in list order (0-based here), for passes over the whole list.
+  std::span<const TLandMark> Entries() const { return FLandMarks; }
 
   // ---- additions: a copy of LandMarkDefault with the given fields replaced ----
   // Identifiers keep their first 15 characters, captions their first 80, in Windows-1252.

@@ -92,6 +92,31 @@ TEST_F(CanvasText, RotatedTextTurnsAboutItsTopLeftCorner) {
   EXPECT_EQ(canvas.Pixel(19, 90), kWhite);
 }
 
+// Underline and strike-out lie under the text wherever it is written, level or turned.
+TEST_F(CanvasText, DecorationLinesFollowTheText) {
+  for (double angle : {0.0, 90.0}) {
+    for (uint8_t style : {uint8_t{fstUnderline}, uint8_t{fstStrikeOut}}) {
+      TBitmap bitmap(100, 100);
+      TCanvas& canvas = bitmap.Canvas();
+      canvas.SetFontSize(10);
+      canvas.SetFontStyles(style);
+      canvas.SetFontAngle(angle);
+      canvas.SetBrushStyle(bsClear);
+      canvas.TextOut(50, 60, "xx");
+      const int32_t w = canvas.TextWidth("xx"), h = canvas.TextHeight("xx");
+      const Box ink = InkBox(bitmap);
+      if (angle == 0.0) {
+        EXPECT_GE(ink.Left, 50) << int{style};
+        EXPECT_LT(ink.Right, 50 + w) << int{style};
+      } else {
+        EXPECT_GE(ink.Left, 50) << int{style};
+        EXPECT_LT(ink.Right, 50 + h) << int{style};
+        EXPECT_GE(ink.Top, 60 - w - 1) << int{style};  // turned glyphs may spill a pixel
+      }
+    }
+  }
+}
+
 TEST_F(CanvasText, MeasuresFollowTheFont) {
   TBitmap bitmap(1, 1);
   TCanvas& canvas = bitmap.Canvas();

@@ -1,0 +1,103 @@
+// The renderer's landmark passes: every landmark of a visible class, thinned at random when more
+// than LMRandomDisplayThreshold lie in view, then the highlighted landmark on top.
+#include <array>
+
+#include "KVL_geomap_calibration.h"
+#include "KVL_geomap_landmarks.h"
+#include "KVL_geomap_render.h"
+#include "KVL_geomap_symbols.h"
+#include "KVL_geomap_viewport.h"
+#include "KVL_univconst.h"
+
+namespace {
+
+// The colour an OnDrawLandmark handler finds on the pen, unless an earlier landmark changed it.
+constexpr TColor kLandMarkPassPen = 0x0000FF00;
+
+// The view on the ground: the latitude (X) and longitude (Y) of the control's corners (0, 0),
+// (0, H), (W, H), (W, 0), in this order.
+using TQuadrilateral = std::array<TPointDouble, 4>;
+
+// Inside when the position lies on the same side of all four edges; a point on an edge is outside.
+bool Inside(const TQuadrilateral& Q, double Lat, double Long) {
+  std::array<double, 4> s{};
+  for (int k = 0; k < 4; ++k) {
+    const TPointDouble& a = Q[k];
+    const TPointDouble& b = Q[(k + 1) % 4];
+    s[k] = (a.X - b.X) * (b.Y - Long) + (a.Y - b.Y) * (Lat - b.X);
+  }
+  return s[0] * s[3] > 0.0 && s[1] * s[3] > 0.0 && s[2] * s[3] > 0.0;
+}
+
+// The strict control-area test: a landmark on the control's first row or column is not drawn.
+bool WithinControl(TPoint P, TImageSize Control) {
+  return P.X > 0 && P.X < Control.Width && P.Y > 0 && P.Y < Control.Height;
+}
+
+}  // namespace
+
+double TMapRenderer::LandMarkSamplingProbability(TImageSize Control) const {
+  const int32_t threshold = FLandMarks.LMRandomDisplayThreshold();
+  if (FLandMarks.NumLandMarks() <= threshold) return 1.0;
+  const std::array<TPoint, 4> corners = {TPoint{0, 0}, TPoint{0, Control.Height},
+                                         TPoint{Control.Width, Control.Height},
+                                         TPoint{Control.Width, 0}};
+  TQuadrilateral view{};
+  for (int k = 0; k < 4; ++k) {
+    const TPoint pixel = FView.ControlToMapImage(corners[k]);
+    bool valid = false;  // not consulted: an uncalibrated map gets what the conversions give
+    view[k] = TPointDouble{FCalib.CalcLatitude(pixel, valid), FCalib.CalcLongitude(pixel, valid)};
+  }
+  int64_t inView = 0;
+  for (const TLandMark& lm : FLandMarks.Entries()) {
+    if (FLandMarks.ClassVisible(lm.ClassFlag) && Inside(view, lm.Latitude, lm.Longitude)) ++inView;
+  }
+  return threshold < inView ? double(threshold) / double(inView) : 1.0;
+}
+
+bool TMapRenderer::LandMarkPixel(const TLandMark& LandMark, TPoint& P) const {
+  int32_t x = 0, y = 0;
+  if (!FCalib.CalcPixelCoords(LandMark.Latitude, LandMark.Longitude, x, y)) return false;
+  P = FView.MapImageToControl(TPoint{x, y});
+  return true;
+}
+
+bool TMapRenderer::HandledByApplication(TCanvas& Canvas, TPoint P, const TLandMark& LandMark,
+                                        const TRenderEvents& Events) const {
+  bool handled = false;
+  if (Events.DrawLandmark && *Events.DrawLandmark) {
+    (*Events.DrawLandmark)(Events.Sender, handled, Canvas, P, LandMark);
+  }
+  return handled;
+}
+
+void TMapRenderer::DrawLandMarks(TCanvas& Canvas, const TRenderEvents& Events) {
+  const TImageSize control = FView.ControlSize();
+  Canvas.SetPenColor(kLandMarkPassPen);
+  const double p = LandMarkSamplingProbability(control);
+  for (const TLandMark& lm : FLandMarks.Entries()) {
+    if (!FLandMarks.ClassVisible(lm.ClassFlag)) continue;
+    if (!RandomDecision(p)) continue;
+    TPoint at;
+    if (!LandMarkPixel(lm, at)) continue;
+    if (HandledByApplication(Canvas, at, lm, Events) || !WithinControl(at, control)) continue;
+    FSymbols.DrawSymbol(Canvas, at, lm.SymbolProps);
+    if (lm.Caption.Text.Length > 0) FSymbols.DrawCaption(Canvas, at, lm.Caption);
+  }
+}
+
+void TMapRenderer::DrawHighLightedLandMark(TCanvas& Canvas, const TRenderEvents& Events) {
+  const int32_t index = FLandMarks.HighLightLandMark();
+  // RemoveAllLandMarks keeps the highlight's number: it may point past the list.
+  if (index <= 0 || index > FLandMarks.NumLandMarks()) return;
+  const TLandMark& lm = FLandMarks.LandMark(index);
+  TPoint at;
+  if (!FLandMarks.ClassVisible(lm.ClassFlag) || !LandMarkPixel(lm, at)) return;
+  if (HandledByApplication(Canvas, at, lm, Events) || !WithinControl(at, FView.ControlSize())) {
+    return;
+  }
+  FSymbols.DrawHighlighted(Canvas, at, lm.SymbolProps,
+                           TLandMarkHighlight{FLandMarks.HighLightColorFG(),
+                                              FLandMarks.HighLightColorBG(),
+                                              FLandMarks.HighLightTransparent()});
+}

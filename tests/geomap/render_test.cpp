@@ -1,0 +1,187 @@
+// The control's picture as a whole: the image cache and when it is rebuilt, the map image from
+// the cache or the full bitmap, the drawing order around the two render events, the landmark pass
+// with its random thinning and the highlighted landmark, and views that make no sense.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "KVL_geomap.h"
+#include "KVL_random.h"
+#include "TBitmap.h"
+
+namespace {
+
+// Colours that RGB555 keeps exactly (each channel 0x00, 0x84 or 0xFF).
+constexpr TColor kImageColour = 0x000084;
+constexpr TColor kDot = 0x00FF00;
+
+// A map control of 60 x 50 pixels showing a one-coloured map image of Width x Height, calibrated
+// as an equirectangular map from (0, 0) at the top-left pixel to (-Height/100, Width/100) degrees.
+struct TSmallMap {
+  TGeoMap Map;
+  explicit TSmallMap(int32_t Width = 200, int32_t Height = 100) {
+    Map.resize(60, 50);
+    Map.show();  // a hidden control keeps its last picture
+    TBitmap image(Width, Height);
+    image.Canvas().SetBrushColor(kImageColour);
+    image.Canvas().FillRect(0, 0, Width, Height);
+    Map.SetMapBitmap(image);
+    Map.SetCalibModel(cmEquiRect);
+    Map.AddCalibPoint(0.0, 0.0, 0, 0);
+    Map.AddCalibPoint(0.0, Width / 100.0, Width, 0);
+    Map.AddCalibPoint(-Height / 100.0, 0.0, 0, Height);
+  }
+  TColor Pixel(int32_t x, int32_t y) const { return Map.FrontBuffer().Canvas().Pixel(x, y); }
+};
+
+TEST(Render, ImageCacheIsBuiltOnlyBelowTheLimitAndWhenStale) {
+  TSmallMap s;
+  const TMapRenderer& r = s.Map.Renderer();
+  EXPECT_EQ(r.CacheBuilds(), 0);  // magnification 1
+  s.Map.SetMagnification(0.5);
+  EXPECT_EQ(r.CacheBuilds(), 1);
+  EXPECT_EQ(r.CacheMag(), 0.5);
+  s.Map.Paint();
+  EXPECT_EQ(r.CacheBuilds(), 1);  // same settings: no rebuild
+  s.Map.SetAntiAlias(false);
+  EXPECT_EQ(r.CacheBuilds(), 2);
+  s.Map.SetMagnification(2.0 / 3.0);  // equal to the limit: scaled from the full bitmap
+  EXPECT_EQ(r.CacheBuilds(), 2);
+  EXPECT_EQ(r.CacheMag(), 0.5);
+  EXPECT_EQ(s.Pixel(20, 20), kImageColour);
+  s.Map.SetMagnification(0.5);  // back to the valid cache
+  EXPECT_EQ(r.CacheBuilds(), 2);
+  s.Map.SetMapBitmap(TBitmap(30, 30));  // a new image makes the cache stale
+  EXPECT_EQ(r.CacheBuilds(), 3);
+  s.Map.SetCacheMagLimit(0.25);
+  s.Map.SetMapBitmap(TBitmap(30, 30));
+  EXPECT_EQ(r.CacheMag(), 0.0);  // stale, and not rebuilt at or above the limit
+  EXPECT_EQ(r.CacheBuilds(), 3);
+}
+
+TEST(Render, ImageFromCacheAndFromBitmapKeepTheBackgroundBeyondTheImage) {
+  for (const double mag : {1.0, 0.5}) {  // full bitmap, then the cache
+    TSmallMap s(40, 30);
+    s.Map.SetMagnification(mag);
+    s.Map.SetTopLeft({-10, -10});
+    SCOPED_TRACE(mag);
+    const int32_t edge = static_cast<int32_t>(10 * mag);  // the image's first control pixel
+    EXPECT_EQ(s.Pixel(edge + 2, edge + 2), kImageColour);
+    EXPECT_EQ(s.Pixel(edge - 2, edge + 2), s.Map.ColorBackGnd() & 0xF8F8F8);
+    const int32_t far = static_cast<int32_t>(50 * mag) + 2;  // past the image's right edge
+    if (far < 58) {
+      EXPECT_EQ(s.Pixel(far, edge + 2), s.Map.ColorBackGnd() & 0xF8F8F8);
+    }
+  }
+}
+
+TEST(Render, EventsSeeWhatWasDrawnBeforeThemAndAreDrawnOver) {
+  TSmallMap s;
+  s.Map.SetShowGraticule(sgLines);  // 0.1 degree = 10 pixels apart
+  s.Map.AddLandMark(-0.25, 0.25, 0.0);
+  s.Map.SetHighLightLandMark(1);
+  std::vector<std::string> order;
+  s.Map.OnBeforeRenderData = [&](TGeoMap* Sender, TCanvas& Canvas) {
+    EXPECT_EQ(Sender, &s.Map);
+    EXPECT_EQ(Canvas.Pixel(15, 15), kImageColour);  // the image is there
+    EXPECT_EQ(Canvas.Pixel(20, 15), kImageColour);  // the graticule is not yet
+    Canvas.SetPixel(5, 5, kDot);
+    order.push_back("before");
+  };
+  s.Map.OnDrawLandmark = [&](TGeoMap*, bool&, TCanvas&, TPoint P, const TLandMark&) {
+    EXPECT_EQ(P, (TPoint{25, 25}));
+    order.push_back("landmark");
+  };
+  s.Map.OnDataRendered = [&](TGeoMap*, TCanvas& Canvas) {
+    EXPECT_EQ(Canvas.Pixel(20, 15), s.Map.ColorGraticule());  // now the graticule is
+    Canvas.SetBrushColor(0);
+    Canvas.FillRect(20, 20, 31, 31);  // over the landmark: the highlight comes on top
+    Canvas.SetPixel(0, 10, kDot);     // the frame comes on top
+    order.push_back("rendered");
+  };
+  order.clear();
+  s.Map.Paint();
+  EXPECT_EQ(order, (std::vector<std::string>{"before", "landmark", "rendered", "landmark"}));
+  EXPECT_EQ(s.Pixel(5, 5), kDot);
+  EXPECT_EQ(s.Pixel(0, 10), 0u);                 // the black frame
+  EXPECT_EQ(s.Pixel(25, 25), 0x00FF0000u & 0xF8F8F8);  // the highlight's blue cross
+}
+
+TEST(Render, EmptyMapRaisesNoEventAndDrawsNoLandmark) {
+  TGeoMap map;
+  map.resize(60, 50);
+  int events = 0;
+  map.OnBeforeRenderData = [&](TGeoMap*, TCanvas&) { ++events; };
+  map.OnDataRendered = [&](TGeoMap*, TCanvas&) { ++events; };
+  map.OnDrawLandmark = [&](TGeoMap*, bool&, TCanvas&, TPoint, const TLandMark&) { ++events; };
+  map.AddLandMark(0, 0, 0);
+  map.Paint();
+  EXPECT_EQ(events, 0);
+}
+
+TEST(Render, ViewsThatMakeNoSenseDrawWithoutCrashing) {
+  TSmallMap s;
+  const int32_t big = std::numeric_limits<int32_t>::max();
+  const TPoint views[] = {{big, big}, {-big, -big}, {big, -big}};
+  for (const TPoint tl : views) {
+    for (const double mag : {TGeoMap::kMinMagnification, 0.5, TGeoMap::kMaxMagnification}) {
+      s.Map.SetMagnification(mag);
+      s.Map.SetTopLeft(tl);
+      EXPECT_EQ(s.Pixel(30, 25), s.Map.ColorBackGnd() & 0xF8F8F8) << tl.X << " " << mag;
+    }
+  }
+  s.Map.resize(0, 0);
+  s.Map.Paint();
+  s.Map.resize(1, 1);
+  s.Map.SetShowGraticule(sgPointsAndLines);
+  s.Map.Paint();
+  EXPECT_EQ(s.Map.FrontBuffer().Width(), 1);
+}
+
+// Landmarks on a 20000 x 100 image shown at magnification 0.5: the view holds longitudes
+// 0 ... 1.2 and the whole height.
+struct TThinning : testing::Test {
+  TSmallMap s{20000, 100};
+  int Events = 0;
+  void SetUp() override {
+    s.Map.SetMagnification(0.5);
+    s.Map.OnDrawLandmark = [this](TGeoMap*, bool& Handled, TCanvas&, TPoint, const TLandMark&) {
+      ++Events;
+      Handled = true;
+    };
+  }
+  // Count landmarks at image column Column, spread over rows inside or outside the view.
+  void Add(int Count, double Longitude) {
+    s.Map.SetSuppressPaint(true);
+    for (int i = 0; i < Count; ++i) s.Map.AddLandMark(-0.005 - 0.9 * i / Count, Longitude, 0.0);
+    s.Map.SetSuppressPaint(false);
+  }
+};
+
+TEST_F(TThinning, ThirtyThousandInViewDrawAboutTwentyThousand) {
+  Add(30000, 0.5);
+  Events = 0;
+  s.Map.Paint();
+  // Binomial(30000, 2/3): mean 20000, standard deviation 82; six of them either side.
+  EXPECT_NEAR(Events, 20000, 6 * 82);
+}
+
+TEST_F(TThinning, OnlyTheLandmarksInViewCountForTheProbability) {
+  Add(24000, 0.5);    // in view (the control shows longitudes 0 ... 1.2)
+  Add(6000, 100.0);   // far to the east, outside the view
+  Events = 0;
+  s.Map.Paint();
+  // p = 20000 / 24000 for every one of the 30000: mean 25000, standard deviation 65.
+  EXPECT_NEAR(Events, 25000, 6 * 65);
+}
+
+TEST_F(TThinning, FifteenThousandAreNeverThinned) {
+  Add(15000, 0.5);
+  Events = 0;
+  s.Map.Paint();
+  EXPECT_EQ(Events, 15000);
+}
+
+}  // namespace
