@@ -42,9 +42,9 @@ TEST(Picture, CalibratedMapWithGraticuleMarksAndLandmarks) {
   TGeoMap map;
   ShowLandMap(map, 400, 300);
   map.SetCalibModel(cmEquiRect);  // 4 degrees across, 3 down
-  map.AddCalibPoint(46.0, 7.0, 0, 0);
-  map.AddCalibPoint(46.0, 11.0, 400, 0);
-  map.AddCalibPoint(43.0, 7.0, 0, 300);
+  map.AddCalibPoint(45.25, 8.0, 100, 75);
+  map.AddCalibPoint(45.25, 10.0, 300, 75);
+  map.AddCalibPoint(43.75, 8.0, 100, 225);
   map.SetShowGraticule(sgPointsAndLines);
   const TLandMarkElement kinds[] = {lmCross,     lmSquare,  lmTriangle, lmCircle, lmArrowFrom,
                                     lmArrowTo,   lmCrossBox, lmSpade,   lmUserDef};
@@ -72,9 +72,9 @@ TEST(Picture, UTMMapWithItsGrid) {
   ShowLandMap(map, 300, 200);
   map.SetUTMZone(32);
   map.SetCalibModel(cmUTM);  // 10 metres a pixel, turned slightly against the grid
-  map.AddCalibPoint(5'300'000.0, 400'000.0, 32, hemiNorth, 0, 0);
-  map.AddCalibPoint(5'300'300.0, 403'000.0, 32, hemiNorth, 300, 0);
-  map.AddCalibPoint(5'298'000.0, 399'800.0, 32, hemiNorth, 0, 200);
+  map.AddCalibPoint(5'299'550.0, 400'450.0, 32, hemiNorth, 50, 50);
+  map.AddCalibPoint(5'299'750.0, 402'450.0, 32, hemiNorth, 250, 50);
+  map.AddCalibPoint(5'298'550.0, 400'350.0, 32, hemiNorth, 50, 150);
   map.SetShowGraticule(sgPointsAndUTMGrid);
   SavePicture(map, "picture_utm_map.png");
   EXPECT_GT(CountColour(map, map.ColorGraticule()), 300);

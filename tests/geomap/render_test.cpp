@@ -17,6 +17,13 @@ namespace {
 constexpr TColor kImageColour = 0x000084;
 constexpr TColor kDot = 0x00FF00;
 
+// A colour as the control shows it: through its 15-bit work bitmap.
+TColor Shown(TColor Colour) {
+  TBitmap pixel(1, 1, pf15bit);
+  pixel.Canvas().SetPixel(0, 0, Colour);
+  return pixel.Canvas().Pixel(0, 0);
+}
+
 // A map control of 60 x 50 pixels showing a one-coloured map image of Width x Height, calibrated
 // as an equirectangular map from (0, 0) at the top-left pixel to (-Height/100, Width/100) degrees.
 struct TSmallMap {
@@ -69,17 +76,18 @@ TEST(Render, ImageFromCacheAndFromBitmapKeepTheBackgroundBeyondTheImage) {
     SCOPED_TRACE(mag);
     const int32_t edge = static_cast<int32_t>(10 * mag);  // the image's first control pixel
     EXPECT_EQ(s.Pixel(edge + 2, edge + 2), kImageColour);
-    EXPECT_EQ(s.Pixel(edge - 2, edge + 2), s.Map.ColorBackGnd() & 0xF8F8F8);
+    EXPECT_EQ(s.Pixel(edge - 2, edge + 2), Shown(s.Map.ColorBackGnd()));
     const int32_t far = static_cast<int32_t>(50 * mag) + 2;  // past the image's right edge
     if (far < 58) {
-      EXPECT_EQ(s.Pixel(far, edge + 2), s.Map.ColorBackGnd() & 0xF8F8F8);
+      EXPECT_EQ(s.Pixel(far, edge + 2), Shown(s.Map.ColorBackGnd()));
     }
   }
 }
 
 TEST(Render, EventsSeeWhatWasDrawnBeforeThemAndAreDrawnOver) {
   TSmallMap s;
-  s.Map.SetShowGraticule(sgLines);  // 0.1 degree = 10 pixels apart
+  s.Map.SetGratLineDist(0.1);  // 10 pixels apart
+  s.Map.SetShowGraticule(sgLines);
   s.Map.AddLandMark(-0.25, 0.25, 0.0);
   s.Map.SetHighLightLandMark(1);
   std::vector<std::string> order;
@@ -106,7 +114,7 @@ TEST(Render, EventsSeeWhatWasDrawnBeforeThemAndAreDrawnOver) {
   EXPECT_EQ(order, (std::vector<std::string>{"before", "landmark", "rendered", "landmark"}));
   EXPECT_EQ(s.Pixel(5, 5), kDot);
   EXPECT_EQ(s.Pixel(0, 10), 0u);                 // the black frame
-  EXPECT_EQ(s.Pixel(25, 25), 0x00FF0000u & 0xF8F8F8);  // the highlight's blue cross
+  EXPECT_EQ(s.Pixel(25, 25), Shown(0x00FF0000));  // the highlight's blue cross
 }
 
 TEST(Render, EmptyMapRaisesNoEventAndDrawsNoLandmark) {
@@ -129,7 +137,7 @@ TEST(Render, ViewsThatMakeNoSenseDrawWithoutCrashing) {
     for (const double mag : {TGeoMap::kMinMagnification, 0.5, TGeoMap::kMaxMagnification}) {
       s.Map.SetMagnification(mag);
       s.Map.SetTopLeft(tl);
-      EXPECT_EQ(s.Pixel(30, 25), s.Map.ColorBackGnd() & 0xF8F8F8) << tl.X << " " << mag;
+      EXPECT_EQ(s.Pixel(30, 25), Shown(s.Map.ColorBackGnd())) << tl.X << " " << mag;
     }
   }
   s.Map.resize(0, 0);
