@@ -8,19 +8,39 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <numbers>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "KVL_angles.h"
 #include "TBitmap.h"
 
 namespace {
 
+// Half text extents to move the anchor by: 0 for left / top, 1 for centre, 2 for right / bottom;
+// -1 for a value outside the enumeration, which draws no text.
+int AlignmentSteps(TAlignment Alignment) {
+  switch (Alignment) {
+    case taLeftJustify: return 0;
+    case taCenter: return 1;
+    case taRightJustify: return 2;
+  }
+  return -1;
+}
+
+int AlignmentSteps(TVerticalAlignment Alignment) {
+  switch (Alignment) {
+    case vaTop: return 0;
+    case vaCenter: return 1;
+    case vaBottom: return 2;
+  }
+  return -1;
+}
+
 // Nearest integer, a half going to the even neighbour (the default rounding mode).
 int32_t Round(double Value) { return static_cast<int32_t>(std::nearbyint(Value)); }
 
-constexpr double kBarbAngle = 20.0 * std::numbers::pi / 180.0;  // barbs either side of the shaft
+constexpr double kBarbAngle = 20.0 * kPi / 180.0;  // barbs either side of the shaft
 
 void Line(TCanvas& Canvas, int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
   Canvas.MoveTo(X0, Y0);
@@ -105,9 +125,9 @@ TShape ShapeOf(TPoint At, const TSymbolProperties& Symbol) {
   shape.Transparent = Symbol.Transparent;
   shape.S = Symbol.Size;
   const int32_t x = At.X, y = At.Y, S = Symbol.Size, L = Symbol.Length;
-  const double phi = Symbol.Direction * std::numbers::pi / 180.0;
+  const double phi = Symbol.Direction * kPi / 180.0;
   if (shape.Kind == lmTriangle) {
-    const double theta[3] = {0.0, 2.0 * std::numbers::pi / 3.0, -2.0 * std::numbers::pi / 3.0};
+    const double theta[3] = {0.0, 2.0 * kPi / 3.0, -2.0 * kPi / 3.0};
     for (int k = 0; k < 3; ++k) {
       shape.P[k] = {Round(x + S * std::sin(phi + theta[k])) - x,
                     Round(y - S * std::cos(phi + theta[k])) - y};
@@ -255,18 +275,12 @@ void DrawLandMarkCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Ca
   Canvas.SetBrushStyle(Caption.Transparent ? bsClear : bsSolid);
   // A caption without rotation is written level, whatever an earlier caption left.
   Canvas.SetFontAngle(Caption.Direction);
-  const int a = Caption.HAlignment == taLeftJustify    ? 0
-                : Caption.HAlignment == taCenter       ? 1
-                : Caption.HAlignment == taRightJustify ? 2
-                                                       : -1;
-  const int b = Caption.VAlignment == vaTop      ? 0
-                : Caption.VAlignment == vaCenter ? 1
-                : Caption.VAlignment == vaBottom ? 2
-                                                 : -1;
+  const int a = AlignmentSteps(Caption.HAlignment);
+  const int b = AlignmentSteps(Caption.VAlignment);
   if (a < 0 || b < 0) return;
   const std::string text = Caption.Text.ToString();
   const int32_t hw = Canvas.TextWidth(text) / 2, hh = Canvas.TextHeight(text) / 2;
-  const double theta = Caption.Direction * std::numbers::pi / 180.0;
+  const double theta = Caption.Direction * kPi / 180.0;
   const double c = std::cos(theta), s = std::sin(theta);
   Canvas.TextOut(At.X + Caption.dx + Round(-a * hw * c - b * hh * s),
                  At.Y + Caption.dy + Round(a * hw * s - b * hh * c), text);
@@ -703,14 +717,8 @@ void TLandMarkPainter::DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProp
   if (canvas->FontName() != Caption.FontName) canvas->SetFontName(Caption.FontName);
   canvas->SetBrushStyle(Caption.Transparent ? bsClear : bsSolid);
   if (canvas->FontAngle() != Caption.Direction) canvas->SetFontAngle(Caption.Direction);
-  const int a = Caption.HAlignment == taLeftJustify    ? 0
-                : Caption.HAlignment == taCenter       ? 1
-                : Caption.HAlignment == taRightJustify ? 2
-                                                       : -1;
-  const int b = Caption.VAlignment == vaTop      ? 0
-                : Caption.VAlignment == vaCenter ? 1
-                : Caption.VAlignment == vaBottom ? 2
-                                                 : -1;
+  const int a = AlignmentSteps(Caption.HAlignment);
+  const int b = AlignmentSteps(Caption.VAlignment);
   if (a < 0 || b < 0) return;
   const bool antialiased = canvas->TextAntialiasing();
   // The key: size, styles, direction, antialiasing, font name and text, in a buffer kept across
@@ -723,7 +731,7 @@ void TLandMarkPainter::DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProp
   key += '\0';
   key.append(Caption.Text.Chars.data(), Caption.Text.Length);
   const TCaptionMask& mask = FCaches->CaptionOf(key, Caption, antialiased);
-  const double theta = Caption.Direction * std::numbers::pi / 180.0;
+  const double theta = Caption.Direction * kPi / 180.0;
   const double c = std::cos(theta), s = std::sin(theta);
   const int32_t hw = mask.HalfWidth, hh = mask.HalfHeight;
   const TPoint at{At.X + Caption.dx + Round(-a * hw * c - b * hh * s),

@@ -79,35 +79,46 @@ void TLandMarkStore::Add(TLandMark&& LandMark) {
   Changed();
 }
 
-void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude) {
+namespace {
+
+// The parts of a new landmark that the additions take from their arguments.
+void SetIdentity(TLandMark& LandMark, const std::string& Identifier, TDateTime Time) {
+  LandMark.Identifier = Identifier;
+  LandMark.Time = Time;
+}
+
+void SetCaption(TLandMark& LandMark, const std::string& Text, int32_t Size, TColor Color) {
+  LandMark.Caption.Text = Text;
+  LandMark.Caption.Size = Size;
+  LandMark.Caption.FGColor = Color;
+}
+
+}  // namespace
+
+TLandMark TLandMarkStore::FromTemplate(double Lat, double Long, double Altitude) const {
   TLandMark lm = FDefaultLM;
   lm.Latitude = Lat;
   lm.Longitude = Long;
   lm.Altitude = Altitude;
-  Add(std::move(lm));
+  return lm;
+}
+
+void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude) {
+  Add(FromTemplate(Lat, Long, Altitude));
 }
 
 void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
                                  const std::string& Identifier, TDateTime Time) {
-  TLandMark lm = FDefaultLM;
-  lm.Latitude = Lat;
-  lm.Longitude = Long;
-  lm.Altitude = Altitude;
-  lm.Identifier = Identifier;
-  lm.Time = Time;
+  TLandMark lm = FromTemplate(Lat, Long, Altitude);
+  SetIdentity(lm, Identifier, Time);
   Add(std::move(lm));
 }
 
 void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
                                  const std::string& CaptionText, int32_t CaptionSize,
                                  TColor CaptionColor) {
-  TLandMark lm = FDefaultLM;
-  lm.Latitude = Lat;
-  lm.Longitude = Long;
-  lm.Altitude = Altitude;
-  lm.Caption.Text = CaptionText;
-  lm.Caption.Size = CaptionSize;
-  lm.Caption.FGColor = CaptionColor;
+  TLandMark lm = FromTemplate(Lat, Long, Altitude);
+  SetCaption(lm, CaptionText, CaptionSize, CaptionColor);
   Add(std::move(lm));
 }
 
@@ -115,15 +126,9 @@ void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
                                  const std::string& Identifier, TDateTime Time,
                                  const std::string& CaptionText, int32_t CaptionSize,
                                  TColor CaptionColor) {
-  TLandMark lm = FDefaultLM;
-  lm.Latitude = Lat;
-  lm.Longitude = Long;
-  lm.Altitude = Altitude;
-  lm.Identifier = Identifier;
-  lm.Time = Time;
-  lm.Caption.Text = CaptionText;
-  lm.Caption.Size = CaptionSize;
-  lm.Caption.FGColor = CaptionColor;
+  TLandMark lm = FromTemplate(Lat, Long, Altitude);
+  SetIdentity(lm, Identifier, Time);
+  SetCaption(lm, CaptionText, CaptionSize, CaptionColor);
   Add(std::move(lm));
 }
 
@@ -132,13 +137,9 @@ void TLandMarkStore::AddLandMark(double Lat, double Long, double Altitude,
                                  const std::string& Identifier, TDateTime Time, int32_t Tag,
                                  TColor ColorFG, TColor ColorBG, int32_t Size, bool Transparent,
                                  int32_t Direction, int32_t Length) {
-  TLandMark lm = FDefaultLM;
-  lm.Latitude = Lat;
-  lm.Longitude = Long;
-  lm.Altitude = Altitude;
+  TLandMark lm = FromTemplate(Lat, Long, Altitude);
+  SetIdentity(lm, Identifier, Time);
   lm.ClassFlag = ClassFlag;
-  lm.Identifier = Identifier;
-  lm.Time = Time;
   lm.Tag = Tag;
   lm.SymbolProps = TSymbolProperties{Element, Size, ColorFG, ColorBG, Transparent, Direction,
                                      Length};

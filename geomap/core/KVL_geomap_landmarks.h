@@ -118,6 +118,8 @@ class TLandMarkStore {
 
   // Whether OnLandMarkAction lets Action happen to LandMark.
   bool Allowed(TLandMarkAction Action, const TLandMark& LandMark);
+  // A copy of LandMarkDefault at the position.
+  TLandMark FromTemplate(double Lat, double Long, double Altitude) const;
   void Add(TLandMark&& LandMark);
   // Removes the entries that Candidate selects and OnLandMarkAction allows; returns their number.
   template <typename F>

@@ -12,19 +12,15 @@
 
 #include "KVL_geomap.h"
 #include "TBitmap.h"
+#include "counting_map.h"
 #include "failing_allocation.h"
 #include "raises.h"
 
 namespace {
 
-// A map control that counts the pictures it draws.
-class TCountingMap : public TGeoMap {
+// The counting control with an image of a given size and its screen pixels.
+class TMapOfTest : public TCountingMap {
  public:
-  int Draws = 0;
-  void Paint() override {
-    if (!SuppressPaint()) ++Draws;
-    TGeoMap::Paint();
-  }
   // Takes a white map image of the given size.
   void SetImageSize(int32_t w, int32_t h) { SetMapBitmap(TBitmap(w, h)); }
   TColor ScreenPixel(int32_t x, int32_t y) const { return FrontBuffer().Canvas().Pixel(x, y); }
@@ -39,7 +35,7 @@ void CalibrateEquiRect(TGeoMap& map) {
 }
 
 TEST(GeoMapState, ConstructionDefaults) {
-  TCountingMap map;
+  TMapOfTest map;
   EXPECT_EQ(map.width(), 500);
   EXPECT_EQ(map.height(), 400);
   EXPECT_EQ(map.Magnification(), 1.0);
@@ -75,7 +71,7 @@ TEST(GeoMapState, ConstructionDefaults) {
 }
 
 TEST(GeoMapState, OutOfRangeValuesAreClampedOrIgnored) {
-  TCountingMap map;
+  TMapOfTest map;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
     std::function<void()> Set;
@@ -109,7 +105,7 @@ TEST(GeoMapState, OutOfRangeValuesAreClampedOrIgnored) {
 }
 
 TEST(GeoMapState, AllowPanFollowsMouseAction) {
-  TCountingMap map;
+  TMapOfTest map;
   map.SetAllowPan(false);
   EXPECT_EQ(map.MouseAction(), maNone);
   map.SetMouseAction(maZoom);
@@ -123,7 +119,7 @@ TEST(GeoMapState, AllowPanFollowsMouseAction) {
 
 TEST(GeoMapState, WhichSettersRepaint) {
   // Each setter is called twice with the same value; the draws of each call.
-  TCountingMap map;
+  TMapOfTest map;
   map.resize(50, 40);
   const struct {
     const char* Name;
@@ -169,7 +165,7 @@ TEST(GeoMapState, WhichSettersRepaint) {
 }
 
 TEST(GeoMapState, SuppressPaintDefersToOneDraw) {
-  TCountingMap map;
+  TMapOfTest map;
   map.resize(50, 40);
   map.SetSuppressPaint(true);
   map.SetColorBackGnd(0x00FF00);
@@ -184,7 +180,7 @@ TEST(GeoMapState, SuppressPaintDefersToOneDraw) {
 }
 
 TEST(GeoMapState, ZoomHistoryRepaintsOnlyWhenItRestoresAView) {
-  TCountingMap map;
+  TMapOfTest map;
   map.SetTopLeft({5, 6});
   map.SetMagnification(2);
   map.ClearZoomHistory();  // holds (5, 6) x 2 only
@@ -201,7 +197,7 @@ TEST(GeoMapState, ZoomHistoryRepaintsOnlyWhenItRestoresAView) {
 }
 
 TEST(GeoMapState, PanConfinesTheViewAndZoomFitPageFitsTheImage) {
-  TCountingMap map;
+  TMapOfTest map;
   map.SetImageSize(1000, 800);
   map.SetTopLeft({900, -5});
   map.PanMapToFillWindow();
@@ -232,7 +228,7 @@ TEST(GeoMapState, PanConfinesTheViewAndZoomFitPageFitsTheImage) {
 }
 
 TEST(GeoMapState, ClearEmptiesCalibrationAndImageButKeepsTheBitmap) {
-  TCountingMap map;
+  TMapOfTest map;
   map.setObjectName("GeoMap1");
   map.SetImageSize(30, 20);
   EXPECT_EQ(map.MapImgFile(), "$unknown$");
@@ -256,7 +252,7 @@ TEST(GeoMapState, ClearEmptiesCalibrationAndImageButKeepsTheBitmap) {
 }
 
 TEST(GeoMapState, LastClickPositionIsTheImagePixelOfAPress) {
-  TCountingMap map;
+  TMapOfTest map;
   map.SetImageSize(1000, 1000);
   map.SetMagnification(0.5);
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(250, 200), QPointF(250, 200),
@@ -271,7 +267,7 @@ TEST(GeoMapState, LastClickPositionIsTheImagePixelOfAPress) {
 }
 
 TEST(GeoMapState, CalibrationSeesTheSizeOfANewMapImage) {
-  TCountingMap map;
+  TMapOfTest map;
   map.SetImageSize(1000, 1000);
   CalibrateEquiRect(map);
   EXPECT_NEAR(map.CalibData().Corners[gcoBottomRight].Latit, -10.0, 1e-9);
@@ -285,7 +281,7 @@ TEST(GeoMapState, CalibrationSeesTheSizeOfANewMapImage) {
 }
 
 TEST(GeoMapState, PictureBeyondThePixelLimitIsRefused) {
-  TCountingMap map;
+  TMapOfTest map;
   map.setObjectName("GeoMap1");
   map.SetImageSize(20, 10);
   EXPECT_TRUE(Raises<EKVLGeoMapError>(
@@ -315,7 +311,7 @@ bool Near(TColor a, TColor b) {
 }
 
 TEST(GeoMapPaint, EmptyMapShowsBackgroundMessageAndBlackFrame) {
-  TCountingMap map;
+  TMapOfTest map;
   map.resize(50, 40);
   map.SetColorFrame(0x0000FF);  // the message colour; the plain frame stays black
   EXPECT_EQ(map.ScreenPixel(0, 0), 0x000000u);

@@ -5,20 +5,11 @@
 #include <vector>
 
 #include "KVL_geomap.h"
+#include "counting_map.h"
 #include "failing_allocation.h"
 #include "raises.h"
 
 namespace {
-
-// A map control that counts the pictures it draws.
-class TCountingMap : public TGeoMap {
- public:
-  int Draws = 0;
-  void Paint() override {
-    if (!SuppressPaint()) ++Draws;
-    TGeoMap::Paint();
-  }
-};
 
 TEST(GeoMapLandMarks, VetoedAdditionDrawsNothingAndAnAcceptedOneDrawsOnce) {
   TCountingMap map;

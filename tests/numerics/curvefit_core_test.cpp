@@ -243,8 +243,8 @@ TEST(StraightLine, FitOfSpans) {
       {one, "CalcLinFit: not enough data points"},
       {two, "FitStraightLine: X and Y differ in length"},
   };
-  for (const auto& [x, message] : errors) {
-    EXPECT_TRUE(Raises<EKVLMath2Error>([&] { FitStraightLine(x, one); }, message));
+  for (const auto& e : errors) {
+    EXPECT_TRUE(Raises<EKVLMath2Error>([&] { FitStraightLine(e.first, one); }, e.second));
   }
 }
 

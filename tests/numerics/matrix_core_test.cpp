@@ -82,10 +82,11 @@ TEST(Matrix, ResizeBeyondStorageLimitFailsAndKeepsMatrix) {
   m.SetName("M1");
   Load(m, {{1, 2}});
   TIntMatrix im;
-  for (auto [nc, nr] : {std::pair{INT32_MAX, 1}, {1, INT32_MAX}, {65536, 65536}, {INT32_MAX, INT32_MAX}}) {
-    EXPECT_TRUE(Raises<EKVLMatrixError>([&] { m.Resize(nc, nr); },
+  for (const auto& size :
+       {std::pair{INT32_MAX, 1}, {1, INT32_MAX}, {65536, 65536}, {INT32_MAX, INT32_MAX}}) {
+    EXPECT_TRUE(Raises<EKVLMatrixError>([&] { m.Resize(size.first, size.second); },
                                         "Component \"M1\": not enough memory on heap"));
-    EXPECT_THROW(im.Resize(nc, nr), EKVLMatrixError);
+    EXPECT_THROW(im.Resize(size.first, size.second), EKVLMatrixError);
   }
   EXPECT_EQ(Rows(m), (Grid{{1, 2}}));
   EXPECT_EQ(im.NrOfColumns(), 1);
