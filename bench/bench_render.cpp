@@ -27,6 +27,7 @@ constexpr int32_t kImageHeight = 1500;
 // graticule-friendly gradient picture.
 void MakeMap(TGeoMap& Map) {
   Map.resize(kControlWidth, kControlHeight);
+  Map.show();  // a hidden control keeps its last picture
   TBitmap image(kImageWidth, kImageHeight);
   for (int32_t y = 0; y < kImageHeight; y += 10) {
     image.Canvas().SetBrushColor(0x00406080 + (y % 256));

@@ -7,7 +7,9 @@
 #include "TBitmap.h"
 
 TGeoMap::TGeoMap(QWidget* AOwner)
-    : QWidget(AOwner), FFrontBmp(std::make_unique<TBitmap>(0, 0, pfDevice)) {
+    // The front buffer has the work bitmap's format, so that handing a picture over is a plain
+    // copy of rows; the screen converts it when it is shown.
+    : QWidget(AOwner), FFrontBmp(std::make_unique<TBitmap>(0, 0, pf15bit)) {
   resize(kDefaultWidth, kDefaultHeight);
   FCalib.OnChanged = [this] { Paint(); };
   FLandMarks.OnChanged = [this] { Paint(); };

@@ -276,7 +276,8 @@ class TGeoMap : public QWidget {
   TMapViewport FView{FImage};
   TLandMarkStore FLandMarks;
   TMapRenderer FRenderer{FImage, FCalib, FView, FLandMarks};
-  std::unique_ptr<TBitmap> FFrontBmp;  // what the screen shows; paintEvent only copies it
+  std::unique_ptr<TBitmap> FFrontBmp;  // what the screen shows, 15 bits per pixel; paintEvent only
+                                       // copies it
   bool FSuppressPaint = false;
   TMouseActMode FMouseAction = maPan;
   TZoomState FZoomState = zsNormal;

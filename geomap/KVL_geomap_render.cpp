@@ -73,14 +73,14 @@ void TMapRenderer::RenderMap(bool Visible, const TRenderEvents& Events) {
     canvas.SetFontColor(FFrameColor);
     canvas.TextOut(kEmptyMsgOffset, kEmptyMsgOffset, FEmptyMsg);
   } else if (Visible) {
-    FillBackground(canvas, control);
     const double mag = FView.Magnification();
     // The viewport keeps the magnification finite and positive; a view that is not draws only
     // the background.
-    if (std::isfinite(mag) && mag > 0.0) {
-      RefreshCache(mag);
-      DrawMapImage(canvas, control);
-    }
+    const bool drawable = std::isfinite(mag) && mag > 0.0;
+    if (drawable) RefreshCache(mag);
+    // A picture that covers the whole control overwrites the background anyway.
+    if (!drawable || !ImageCoversControl(control)) FillBackground(canvas, control);
+    if (drawable) DrawMapImage(canvas, control);
     if (Events.BeforeRenderData && *Events.BeforeRenderData) {
       (*Events.BeforeRenderData)(Events.Sender, canvas);
     }
@@ -119,19 +119,38 @@ void TMapRenderer::RefreshCache(double Mag) {
   ++FCacheBuilds;
 }
 
-void TMapRenderer::DrawMapImage(TCanvas& Canvas, TImageSize Control) const {
+TMapRenderer::TImageWindow TMapRenderer::ImageWindow(TImageSize Control) const {
   const double mag = FView.Magnification();
   const TPoint topLeft = FView.TopLeft();
   if (FCacheMag == mag) {
-    // One cache pixel per control pixel: a plain block copy. Where the window reaches beyond the
-    // cache the background stays.
-    Canvas.CopyRect(0, 0, Control.Width, Control.Height, FImgCache->Canvas(),
-                    RoundPixel(topLeft.X * mag), RoundPixel(topLeft.Y * mag));
-    return;
+    return TImageWindow{FImgCache.get(), RoundPixel(topLeft.X * mag), RoundPixel(topLeft.Y * mag),
+                        Control.Width, Control.Height};
   }
   const int64_t right = RoundPixel(Control.Width / mag + topLeft.X);
   const int64_t bottom = RoundPixel(Control.Height / mag + topLeft.Y);
-  Canvas.StretchRect(0, 0, Control.Width, Control.Height, FImage.Bitmap().Canvas(), topLeft.X,
-                     topLeft.Y, ClampToInt32(right - topLeft.X), ClampToInt32(bottom - topLeft.Y),
+  return TImageWindow{&FImage.Bitmap(), topLeft.X, topLeft.Y, ClampToInt32(right - topLeft.X),
+                      ClampToInt32(bottom - topLeft.Y)};
+}
+
+bool TMapRenderer::ImageCoversControl(TImageSize Control) const {
+  const TImageWindow window = ImageWindow(Control);
+  const bool oneToOne = window.Width == Control.Width && window.Height == Control.Height;
+  return oneToOne && window.Left >= 0 && window.Top >= 0 &&
+         int64_t{window.Left} + window.Width <= window.Source->Width() &&
+         int64_t{window.Top} + window.Height <= window.Source->Height();
+}
+
+void TMapRenderer::DrawMapImage(TCanvas& Canvas, TImageSize Control) const {
+  const TImageWindow window = ImageWindow(Control);
+  if (window.Width == Control.Width && window.Height == Control.Height) {
+    // One source pixel per control pixel (always so from the cache): either stretch mode takes
+    // each pixel as it is, and a block copy does the same without building scaling tables. Where
+    // the window reaches beyond the source the background stays.
+    Canvas.CopyRect(0, 0, Control.Width, Control.Height, window.Source->Canvas(), window.Left,
+                    window.Top);
+    return;
+  }
+  Canvas.StretchRect(0, 0, Control.Width, Control.Height, window.Source->Canvas(), window.Left,
+                     window.Top, window.Width, window.Height,
                      FAntiAlias ? smHalftone : smColorOnColor);
 }

@@ -94,6 +94,13 @@ class TMapRenderer {
   // Steps of RenderMap.
   void FillBackground(TCanvas& Canvas, TImageSize Control) const;
   void RefreshCache(double Mag);
+  // The part of the scaled cache (when valid) or of the full bitmap that the control shows.
+  struct TImageWindow {
+    const TBitmap* Source = nullptr;
+    int32_t Left = 0, Top = 0, Width = 0, Height = 0;  // pixels of Source
+  };
+  TImageWindow ImageWindow(TImageSize Control) const;
+  bool ImageCoversControl(TImageSize Control) const;
   void DrawMapImage(TCanvas& Canvas, TImageSize Control) const;
   // The landmark passes (KVL_geomap_render_landmarks.cpp).
   void DrawLandMarks(TCanvas& Canvas, const TRenderEvents& Events);

@@ -84,6 +84,32 @@ TEST(Render, ImageFromCacheAndFromBitmapKeepTheBackgroundBeyondTheImage) {
   }
 }
 
+TEST(Render, OneToOneViewCopiesThePixelsThatScalingWouldGive) {
+  TBitmap image(90, 70);
+  for (int32_t y = 0; y < 70; ++y) {
+    for (int32_t x = 0; x < 90; ++x) image.Canvas().SetPixel(x, y, TColor(x * 2851 + y * 7919));
+  }
+  for (const bool antiAlias : {true, false}) {
+    TGeoMap map;
+    map.resize(60, 50);
+    map.show();
+    map.SetAntiAlias(antiAlias);
+    map.SetMapBitmap(image);
+    map.SetTopLeft({-3, 7});
+    TBitmap scaled(60, 50, pf15bit);
+    scaled.Canvas().SetBrushColor(map.ColorBackGnd());
+    scaled.Canvas().FillRect(0, 0, 60, 50);
+    scaled.Canvas().StretchRect(0, 0, 60, 50, image.Canvas(), -3, 7, 60, 50,
+                                antiAlias ? smHalftone : smColorOnColor);
+    for (int32_t y = 1; y < 49; ++y) {  // inside the frame
+      for (int32_t x = 1; x < 59; ++x) {
+        ASSERT_EQ(map.FrontBuffer().Canvas().Pixel(x, y), scaled.Canvas().Pixel(x, y))
+            << x << "," << y << " anti-alias " << antiAlias;
+      }
+    }
+  }
+}
+
 TEST(Render, EventsSeeWhatWasDrawnBeforeThemAndAreDrawnOver) {
   TSmallMap s;
   s.Map.SetGratLineDist(0.1);  // 10 pixels apart
