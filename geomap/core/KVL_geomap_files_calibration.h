@@ -1,0 +1,103 @@
+// Calibration files: the calibration of a map (CalibData, the model, the map image file name) as
+// one XML data block with the root tag "geomap", written to a text file (new or kept open, so that
+// several blocks share one file) or to a byte stream, and read back from either.
+//
+//   <?xml version="1.0"?>                                  declaration (see the writers)
+//                                                          one empty line
+//   <!-- TGeoMap Calibration / KVL Component Suite -->
+//   <geomap sig="DURERodov" vers="1.0" id="ID" model="utm" map="town.jpg" caption="Town">
+//   <corners>
+//   [48.20000,16.30000] [48.10000,16.30000] [48.10000,16.50000] [48.20000,16.50000]
+//   </corners>
+//   <resolution>12.500</resolution>                        when above 0
+//   <utmzone>33</utmzone>                                  when 1 ... 60,
+//   <utmsouth>FALSE</utmsouth>                             the same
+//   <ellipsoid>gelWGS84</ellipsoid>
+//   <calline type="meridian" value="16.4" npoints="3">     per calibration line
+//   [10,20] [11,120] [12,220]
+//   </calline>
+//   <calquads npoints="1">                                 when there are quadruples
+//   [48.15000,16.40000,100,200]
+//   </calquads>
+//   </geomap>
+//
+// Every list entry is followed by one blank. Coordinates have 5 decimals and the resolution 3,
+// always with "."; a line's value is written with up to 15 significant digits and the decimal
+// mark of the current C locale (LC_NUMERIC), and read with either mark. The texts (identifier,
+// model, map file name, caption) are written with &, ", <, > as XML entities and read with the
+// five predefined entities decoded, so they come back exactly; attribute names match in any case
+// and values keep their case. Files are Windows-1252 (TTextFile), streams one byte a character.
+//
+// Capacities: a block with more than 4 corners, 25 calibration lines, 10 points in a line or 200
+// quadruples is read up to the capacity, the surplus ignored; nothing past them is ever written.
+// An unknown ellipsoid identifier and a UTM zone outside 1 ... 60 keep the cleared values
+// (gelWGS84, no zone).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "KVL_bytestream.h"
+#include "KVL_geomap_calibration.h"
+#include "KVL_textfile.h"
+
+// ---- writing -----------------------------------------------------------------------------------
+// Each writer first brings the corners and the resolution up to date (CalcExtentsAndResolution);
+// CalibData.MapFName is the map file name written, so the control copies its map image file
+// there before. File and stream errors (EFileError) propagate.
+
+// Writes the block at the open file's position, with the declaration line when WithDeclaration,
+// the resolution line only for a resolution above 0, the UTM lines only for a zone of 1 ... 60,
+// and the quadruples only when there are some. The file stays open.
+void WriteCalDataToOpenXMLFile(TGeoCalibration& Calib, TTextFile& File, bool WithDeclaration,
+                               const std::string& DataID);
+// Replaces the file FileName by one holding the block with the declaration. The new file is
+// written beside it and renamed over it, so on failure (an EFileError naming the file and the
+// reason) the old file stays as it was.
+void SaveCalDataAsXML(TGeoCalibration& Calib, const std::string& FileName,
+                      const std::string& DataID);
+// Writes the block at the stream's position, lines ending in CR LF. This form always has the
+// declaration and the resolution line, never the UTM and ellipsoid lines, and always the
+// quadruples element (npoints="0" and an empty list line when there are none). The stream then
+// stands behind the block.
+void SaveCalDataAsXML(TGeoCalibration& Calib, TStream& OutStream, const std::string& DataID);
+
+// ---- reading -----------------------------------------------------------------------------------
+
+enum class TCalFileStatus : uint8_t {
+  Ok,
+  CannotOpen,        // the file could not be opened
+  NoBlock,           // no block with the root tag "geomap" and the identifier
+  Unclosed,          // the input ended inside the block or inside one of its elements
+  BadLineType,       // a calibration line of a type other than parallel or meridian
+  CountMismatch      // a list whose number of entries differs from its npoints
+};
+
+struct TCalFileResult {
+  TCalFileStatus Status = TCalFileStatus::NoBlock;
+  // Line of the first problem, 1 for the first line read (the position reading started from);
+  // 0 when there is none or the problem has no line (CannotOpen, NoBlock).
+  int32_t Line = 0;
+  std::string Message;   // Component "Name": reason; empty on success
+  std::string MapFName;  // on success: the map image file the block names (may be empty), for
+                         // the control to load
+  // On success: whether the calibration lines allow the line-based calibration (at least two
+  // parallels and two meridians of three or more points).
+  bool GraticuleFitted = false;
+
+  explicit operator bool() const { return Status == TCalFileStatus::Ok; }
+};
+
+// Reads the block with the identifier DataID (compared ignoring case, blanks at the ends
+// ignored; an empty DataID takes the first block) from the open file's position. On success the
+// calibration record is replaced by the block's (map file name and caption included), the model
+// is stored and the calibration recalculated (RecalcCalibration); the file then stands behind the
+// block's end line. On failure the calibration is unchanged. Read errors of the file propagate.
+TCalFileResult ReadCalDataFromOpenXMLFile(TGeoCalibration& Calib, TTextFile& File,
+                                          const std::string& DataID);
+// The same from the file FName (CannotOpen when it cannot be opened).
+TCalFileResult LoadCalDataFromXML(TGeoCalibration& Calib, const std::string& FName,
+                                  const std::string& DataID);
+// The same from the stream's position, each byte one character, lines ending in LF or CR LF.
+TCalFileResult LoadCalDataFromXML(TGeoCalibration& Calib, TMemoryStream& InStream,
+                                  const std::string& DataID);
