@@ -220,7 +220,8 @@ class TBlockReader {
       const std::string name = Lower(tag.substr(0, blank));
       if (name == "/geomap") return std::nullopt;
       // Empty elements, end tags, comments and declarations have no content.
-      if (tag.find("/>") != std::string::npos || name.empty() || name[0] == '/' ||
+      const bool empty = !tag.empty() && (tag.back() == '/' || tag.find("/>") != std::string::npos);
+      if (empty || name.empty() || name[0] == '/' ||
           name[0] == '!' || name[0] == '?') {
         continue;
       }

@@ -291,6 +291,11 @@ TEST(CalibrationFiles, HandWrittenBlocksReadAsExpected) {
          EXPECT_EQ(c.CalibData().MapFName, "Maps/Town.JPG");
          EXPECT_EQ(c.CalibData().Caption, "A & B &amp; '");
        }},
+      {"comments and empty elements are passed over",
+       Block("a", "", {"<!-- note -->", "<symbol/>", "<landmark lat=\"1\"/>",
+                       "<utmzone>9</utmzone>"}),
+       "", TCalFileStatus::Ok, 0,
+       [](const TGeoCalibration& c) { EXPECT_EQ(c.CalibData().UTMZone, 9); }},
       {"unknown model", Block("a", "model=\"mercator\"", {}), "", TCalFileStatus::Ok, 0,
        [](const TGeoCalibration& c) { EXPECT_EQ(c.CalibModel(), cmUndefined); }},
       {"line value with a decimal comma", Block("a", "", {line3, points3, "</calline>"}), "",
