@@ -12,18 +12,28 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick
   libgeographiclib-dev liblapacke-dev libeigen3-dev libpugixml-dev
   proj-bin libproj-dev gdal-bin
-  fonts-dejavu-core
+  fonts-dejavu-core locales
 )
+
+# The file tests write and read numbers under a locale with a decimal comma as well.
+test_locale=es_ES.UTF-8
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+has_locale() { locale -a 2>/dev/null | grep -qix 'es_ES.utf8'; }
+[ ${#missing[@]} -eq 0 ] && has_locale && exit 0
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if ! has_locale; then
+  echo "Generating the locale $test_locale"
+  "${sudo_cmd[@]}" localedef -i es_ES -f UTF-8 "$test_locale"
+fi
