@@ -5,7 +5,8 @@
 // Rooms: TMapImage (KVL_geomap_images.h: the map image, its file name and size),
 // TGeoCalibration (KVL_geomap_calibration.h: calibration and conversions), TMapViewport
 // (KVL_geomap_viewport.h: TopLeft, Magnification, zoom history), TLandMarkStore
-// (KVL_geomap_landmarks.h), TMapRenderer (KVL_geomap_render.h: the picture and its settings).
+// (KVL_geomap_landmarks.h), TMapRenderer (KVL_geomap_render.h: the picture and its settings,
+// drawing the overlay of KVL_geomap_graticule.h and the landmarks of KVL_geomap_symbols.h).
 // KVL_geomap.cpp holds the lifecycle and painting, KVL_geomap_state.cpp the properties that
 // repaint.
 #pragma once
