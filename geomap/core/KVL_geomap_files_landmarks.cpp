@@ -11,6 +11,7 @@
 
 #include "KVL_streams.h"
 #include "KVL_stringl.h"
+#include "KVL_utf8.h"
 
 namespace {
 
@@ -23,41 +24,37 @@ constexpr std::array<std::string_view, 8> kElementNames = {
 
 // ---- character references ----------------------------------------------------------------------
 
-void AppendEscaped(std::string& Out, std::string_view Text) {
-  for (const char c : Text) {
-    switch (c) {
-      case '&': Out += "&amp;"; break;
-      case '"': Out += "&quot;"; break;
-      case '<': Out += "&lt;"; break;
-      case '>': Out += "&gt;"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 32) {
-          // Control characters would break the one-line layout (and the line-based search).
-          Out += "&#";
-          Out += std::to_string(static_cast<int>(c));
-          Out += ';';
-        } else {
-          Out += c;
-        }
+// A character reference for every character that would break the tag or the one-line layout
+// (control characters), and for those that Windows-1252 cannot hold (font names are free texts).
+void AppendEscaped(std::string& Out, const std::string& Text) {
+  for (size_t i = 0; i < Text.size();) {
+    const char c = Text[i];
+    const size_t length = Utf8CharLength(Text, i);
+    const auto reference = [&](char32_t Code) {
+      Out += "&#";
+      Out += std::to_string(static_cast<uint32_t>(Code));
+      Out += ';';
+    };
+    if (length > 1) {
+      if (Utf8ToWindows1252(Text.substr(i, length)) == "?") {
+        reference(Utf8Decode(Text, i, length));
+      } else {
+        Out.append(Text, i, length);
+      }
+    } else if (c == '&') {
+      Out += "&amp;";
+    } else if (c == '"') {
+      Out += "&quot;";
+    } else if (c == '<') {
+      Out += "&lt;";
+    } else if (c == '>') {
+      Out += "&gt;";
+    } else if (static_cast<unsigned char>(c) < 32) {
+      reference(static_cast<unsigned char>(c));
+    } else {
+      Out += c;
     }
-  }
-}
-
-void AppendUtf8(std::string& Out, uint32_t Code) {
-  if (Code < 0x80) {
-    Out += static_cast<char>(Code);
-  } else if (Code < 0x800) {
-    Out += static_cast<char>(0xC0 | (Code >> 6));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
-  } else if (Code < 0x10000) {
-    Out += static_cast<char>(0xE0 | (Code >> 12));
-    Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (Code >> 18));
-    Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
+    i += length;
   }
 }
 
@@ -83,7 +80,7 @@ size_t DecodeReference(std::string& Out, std::string_view Text) {
                                          hex ? 16 : 10);
   if (ec != std::errc() || ptr != Text.data() + end) return 0;
   if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  AppendUtf8(Out, code);
+  Utf8Append(Out, code);
   return end + 1;
 }
 
@@ -122,7 +119,7 @@ void AppendNumber(std::string& Line, std::string_view Name, T Value) {
   Line += '"';
 }
 
-void AppendText(std::string& Line, std::string_view Name, std::string_view Value) {
+void AppendText(std::string& Line, std::string_view Name, const std::string& Value) {
   AppendName(Line, Name);
   AppendEscaped(Line, Value);
   Line += '"';

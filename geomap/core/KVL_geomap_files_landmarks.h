@@ -15,8 +15,9 @@
 // also takes "," as decimal mark and exponents, an element name in any case, and treats an absent
 // attribute as empty (0, false, the empty text).
 //
-// Texts (identifier, caption, font name) are written with "&", the double quote, "<", ">" and the
-// control characters below 32 as character references, and read back with the five predefined
+// Texts (identifier, caption, font name) are written with "&", the double quote, "<", ">", the
+// control characters below 32 and the characters that Windows-1252 cannot hold as character
+// references, and read back with the five predefined
 // entities and numeric references decoded, so that every text round-trips; any other "&" reads
 // as itself, so files without references read as before. Identifiers keep their first 15 and
 // captions their first 80 characters in Windows-1252, counted after decoding.

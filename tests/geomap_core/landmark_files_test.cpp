@@ -178,6 +178,15 @@ TEST(LandMarkFiles, TextsRoundTripAndStayInsideTheirQuotes) {
     EXPECT_EQ(again.LandMark(1), lm) << text;
     EXPECT_EQ(again.LandMark(1).Caption.Text.ToString(), text);
   }
+  // Font names are free texts: characters beyond Windows-1252 come back too.
+  TLandMark lm = Example();
+  lm.Caption.FontName = "Ω 漢字 😀 \xC2\x81";
+  TLandMarkStore store;
+  Fill(store, {lm});
+  TLandMarkStore again;
+  Read(again, Written(store, false, "f"), "f");
+  ASSERT_EQ(again.NumLandMarks(), 1);
+  EXPECT_EQ(again.LandMark(1).Caption.FontName, lm.Caption.FontName);
 }
 
 TEST(LandMarkFiles, ReadsEveryFormOfTheValues) {
