@@ -17,10 +17,10 @@
 //
 // Texts (identifier, caption, font name) are written with "&", the double quote, "<", ">", the
 // control characters below 32 and the characters that Windows-1252 cannot hold as character
-// references, and read back with the five predefined
-// entities and numeric references decoded, so that every text round-trips; any other "&" reads
-// as itself, so files without references read as before. Identifiers keep their first 15 and
-// captions their first 80 characters in Windows-1252, counted after decoding.
+// references, and read back with the five predefined entities and numeric references decoded,
+// so that every text round-trips; any other "&" reads as itself, so files without references
+// read as before. Identifiers keep their first 15 and captions their first 80 characters in
+// Windows-1252, counted after decoding.
 //
 // Not representable, and read back otherwise: lmUserDef and other symbols without a name
 // (written as "userdef", read as lmCross), font style bits beyond the four named ones, times
