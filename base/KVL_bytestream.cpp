@@ -124,7 +124,10 @@ void WriteFileAtomically(const std::string& Path, const std::function<void(TFile
     try {
       stream = std::make_unique<TFileStream>(temporary, fmCreateNew);
     } catch (const EFileError&) {
-      if (!std::filesystem::exists(temporary) || attempt == 100) throw;
+      // A name the system refuses (too long, say) is the open's error, not a reason to throw
+      // a filesystem_error from here.
+      std::error_code unknown;
+      if (!std::filesystem::exists(temporary, unknown) || attempt == 100) throw;
     }
   }
   try {

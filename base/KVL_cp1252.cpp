@@ -56,6 +56,16 @@ std::string Utf8ToWindows1252(const std::string& Text, size_t Limit) {
   std::string bytes;
   bytes.reserve(std::min(Text.size(), Limit));
   for (size_t i = 0; i < Text.size() && bytes.size() < Limit;) {
+    // A run of ASCII characters is its own bytes: copied at once (most lines are all ASCII).
+    const size_t room = Limit - bytes.size();
+    const size_t stop = Text.size() - i <= room ? Text.size() : i + room;
+    size_t run = i;
+    while (run < stop && static_cast<uint8_t>(Text[run]) < 0x80) ++run;
+    if (run > i) {
+      bytes.append(Text, i, run - i);
+      i = run;
+      continue;
+    }
     const size_t length = Utf8CharLength(Text, i);
     if (length == 1 && static_cast<uint8_t>(Text[i]) >= 0x80) {
       bytes.push_back(kUnrepresentable);  // not part of a well-formed sequence

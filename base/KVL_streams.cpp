@@ -404,13 +404,17 @@ std::string GetXmlAttribute(const std::string& AttrText, std::string_view Name) 
 void TXmlAttributes::Assign(const std::string& AttrText) {
   FText = AttrText;
   FPairs.clear();
+  FAllPairsTaken = true;
   const std::string_view text(FText);
   const auto offset = [&](std::string_view Part) {
     return Part.empty() ? 0 : static_cast<size_t>(Part.data() - text.data());
   };
   for (size_t at = 0;;) {
     const TAttrPair pair = ScanAttrPair(text, at);
-    if (pair.Status != xaOk) return;
+    if (pair.Status != xaOk) {
+      FAllPairsTaken = pair.Status == xaNoMorePairs;
+      return;
+    }
     const std::string_view name = WithoutBlanks(pair.Name);
     FPairs.push_back({offset(name), name.size(), offset(pair.Value), pair.Value.size()});
   }
@@ -480,6 +484,12 @@ bool FindDataBlock(TStream& Source, std::string_view RootTag, const std::string&
         return !endOfStream;
       },
       RootTag, DataId, StartLine);
+}
+
+bool IsDataBlockStartLine(const std::string& Line, std::string_view RootTag,
+                          const std::string& DataId) {
+  std::string lower;
+  return IsWantedStartLine(Line, "<" + LowerAsciiCopy(RootTag), LowerAsciiCopy(DataId), lower);
 }
 
 bool FindDataBlock(TTextFile& Source, std::string_view RootTag, const std::string& DataId) {

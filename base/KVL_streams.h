@@ -153,6 +153,9 @@ class TXmlAttributes {
   explicit TXmlAttributes(const std::string& AttrText) { Assign(AttrText); }
   void Assign(const std::string& AttrText);
   std::string Value(std::string_view Name) const;
+  // False when a pair stopped with a status other than xaOk before the end of the text: the
+  // pairs from there on are not taken.
+  bool AllPairsTaken() const { return FAllPairsTaken; }
 
  private:
   struct TPair {
@@ -160,6 +163,7 @@ class TXmlAttributes {
   };
   std::string FText;
   std::vector<TPair> FPairs;  // the pairs before the first one that does not give xaOk
+  bool FAllPairsTaken = true;
 };
 
 // Reads the source line by line (the stream with ReadLineFromStream mode 0) until the start line
@@ -174,6 +178,10 @@ bool FindDataBlock(TTextFile& Source, std::string_view RootTag, const std::strin
                    std::string& StartLine);
 bool FindDataBlock(TStream& Source, std::string_view RootTag, const std::string& DataId,
                    std::string& StartLine);
+// Whether Line is that start line, by the rule of FindDataBlock; for readers that search line by
+// line themselves, for example to count the lines they pass.
+bool IsDataBlockStartLine(const std::string& Line, std::string_view RootTag,
+                          const std::string& DataId);
 
 // The header-value rule for further attributes of a block's start line: the first occurrence of
 // Name=" in Line (Name in any case), and the value up to the next double quote, trimmed. Empty

@@ -62,6 +62,15 @@ bool TLandMarkStore::Allowed(TLandMarkAction Action, const TLandMark& LandMark) 
 
 void TLandMarkStore::Add(TLandMark&& LandMark) {
   if (!Allowed(lmaAdd, LandMark)) return;
+  Append(std::move(LandMark));
+  Changed();
+}
+
+void TLandMarkStore::ClearForReading() { ResetStorage(); }
+
+void TLandMarkStore::AppendReadLandMark(TLandMark&& LandMark) { Append(std::move(LandMark)); }
+
+void TLandMarkStore::Append(TLandMark&& LandMark) {
   const int32_t n = FNumLandMarks + 1;
   AllocateOrFail(FName, [&] {
     // Grow by doubling ourselves: reserve() keeps the memory exactly as large as asked.
@@ -76,7 +85,6 @@ void TLandMarkStore::Add(TLandMark&& LandMark) {
     FCapacity = (n - 1) / kStorageBlock * kStorageBlock + kStorageBlock;
   }
   FNumLandMarks = n;
-  Changed();
 }
 
 namespace {

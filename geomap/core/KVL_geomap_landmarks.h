@@ -70,6 +70,16 @@ class TLandMarkStore {
                    TColor ColorFG, TColor ColorBG, int32_t Size, bool Transparent,
                    int32_t Direction, int32_t Length);
 
+  // ---- for the readers of landmark files, which replace the whole list ----
+  // Neither asks OnLandMarkAction nor notifies OnChanged: a file's landmarks are not open to the
+  // veto, and the caller repaints once when it is done.
+
+  // Empties the list and resets the storage to one block; HighLightLandMark is kept.
+  void ClearForReading();
+  // Appends a complete record unchanged as entry NumLandMarks + 1, with the growth and the error
+  // of the additions.
+  void AppendReadLandMark(TLandMark&& LandMark);
+
   // ---- removals ----
   // On an empty list the four RemoveLandMark/RemoveAllLandMarks(class) forms do nothing at all;
   // otherwise they and RemoveLastLandMark clear the highlight first. Every other call notifies,
@@ -121,6 +131,8 @@ class TLandMarkStore {
   // A copy of LandMarkDefault at the position.
   TLandMark FromTemplate(double Lat, double Long, double Altitude) const;
   void Add(TLandMark&& LandMark);
+  // Stores LandMark as entry NumLandMarks + 1 under the growth rule.
+  void Append(TLandMark&& LandMark);
   // Removes the entries that Candidate selects and OnLandMarkAction allows; returns their number.
   template <typename F>
   int32_t RemoveMarked(F&& Candidate);

@@ -87,4 +87,9 @@ TEST_F(FileStreamTest, AtomicWriteReplacesOnlyOnSuccess) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 1);
 
   EXPECT_THROW(WriteFileAtomically(PathOf("no/dir/x.bin"), [](TFileStream&) {}), EFileError);
+  // A name with no room for the temporary's suffix: the open's error, the target untouched.
+  const std::string longName = PathOf(std::string(251, 'n'));
+  WriteBytes(longName, "old");
+  EXPECT_THROW(WriteFileAtomically(longName, [](TFileStream&) {}), EFileError);
+  EXPECT_EQ(ReadBytes(longName), "old");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "KVL_streams.h"
 
@@ -72,6 +73,14 @@ TEST(GetXmlAttribute, FindsTheFirstPairOfTheNameInAnyCase) {
     EXPECT_EQ(GetXmlAttribute(cases[row].Text, cases[row].Name), cases[row].Value) << "row " << row;
     parsed.Assign(cases[row].Text);  // taken apart once, same answers
     EXPECT_EQ(parsed.Value(cases[row].Name), cases[row].Value) << "row " << row;
+  }
+  // Whether the pairs ran to the end of the text or stopped at one that does not parse.
+  const std::pair<std::string, bool> complete[] = {
+      {R"(a="1" b=2)", true}, {"", true}, {R"(a"b="1")", false}, {"x=1=2", false},
+      {"x==1", false},        {R"(a="1)", true}};
+  for (const auto& [text, all] : complete) {
+    parsed.Assign(text);
+    EXPECT_EQ(parsed.AllPairsTaken(), all) << text;
   }
 }
 

@@ -49,6 +49,15 @@ std::string Remaining(const std::string& Bytes, int64_t Position) {
 TEST(FindDataBlock, FindsTheBlockByRootTagAndIdentifier) {
   for (size_t row = 0; row < std::size(kBlockCases); ++row) {
     const BlockCase& c = kBlockCases[row];
+    // The line rule alone finds the same start line.
+    TMemoryStream lines = StreamOf(kTwoKinds);
+    TTextFile lineFile(lines, tmRead);
+    std::string line;
+    bool matched = false;
+    while (!matched && lineFile.ReadLine(line)) {
+      matched = IsDataBlockStartLine(line, c.Root, c.DataId);
+    }
+    EXPECT_EQ(matched, c.Found) << "line rule row " << row;
     TMemoryStream stream = StreamOf(kTwoKinds);
     EXPECT_EQ(FindDataBlock(stream, c.Root, c.DataId), c.Found) << "stream row " << row;
     if (c.Found) {
