@@ -56,6 +56,16 @@ void SquareOutline(TCanvas& Canvas, int32_t x, int32_t y, int32_t S) {
   Canvas.LineTo(x - S, y - S);
 }
 
+// The filled box of lmSquare and lmCrossBox: the outline in the fill colour, then the box drawn
+// one pixel inside it with the line colour and the fill.
+void FilledSquare(TCanvas& Canvas, int32_t x, int32_t y, int32_t S, TColor FG, TColor BG) {
+  Canvas.SetPenColor(BG);
+  SquareOutline(Canvas, x, y, S);
+  Canvas.SetPenColor(FG);
+  Canvas.SetBrushColor(BG);
+  Canvas.Rectangle(x - S + 1, y - S + 1, x + S, y + S);
+}
+
 int64_t FloorDiv(int64_t A, int64_t B) {
   const int64_t q = A / B;
   return (A % B != 0 && (A < 0) != (B < 0)) ? q - 1 : q;
@@ -166,11 +176,7 @@ void DrawShape(TCanvas& Canvas, TPoint At, TColor FG, TColor BG, const TShape& S
         Canvas.SetPenColor(FG);
         SquareOutline(Canvas, x, y, S);
       } else {
-        Canvas.SetPenColor(BG);
-        SquareOutline(Canvas, x, y, S);
-        Canvas.SetPenColor(FG);
-        Canvas.SetBrushColor(BG);
-        Canvas.Rectangle(x - S + 1, y - S + 1, x + S, y + S);
+        FilledSquare(Canvas, x, y, S, FG, BG);
       }
       break;
     case lmTriangle: {
@@ -218,11 +224,7 @@ void DrawShape(TCanvas& Canvas, TPoint At, TColor FG, TColor BG, const TShape& S
         Canvas.LineTo(x + S, y + S);
         Line(Canvas, x - S, y + S, x + S, y - S);
       } else {
-        Canvas.SetPenColor(BG);
-        SquareOutline(Canvas, x, y, S);
-        Canvas.SetPenColor(FG);
-        Canvas.SetBrushColor(BG);
-        Canvas.Rectangle(x - S + 1, y - S + 1, x + S, y + S);
+        FilledSquare(Canvas, x, y, S, FG, BG);
         Line(Canvas, x - S + 1, y + S - 1, x + S, y - S);
         Line(Canvas, x + S - 1, y + S - 1, x - S, y - S);
       }
