@@ -129,6 +129,8 @@ class TGeoCalibration {
   double CalcLongitude(TPoint APoint, bool& valid) const {
     return CalcLongitude(APoint.X, APoint.Y, valid);
   }
+  // Under cmParabolicIp an inverse iteration that diverges still writes its last pixel (when
+  // finite) and returns false.
   bool CalcPixelCoords(double Lat, double Long, int32_t& x, int32_t& y) const;
   bool CalcPixelCoordsUTM(double Northing, double Easting, int32_t& x, int32_t& y) const;
   bool IsPositionWithinMap(double Latit, double Longit) const;

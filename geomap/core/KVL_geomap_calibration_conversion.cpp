@@ -244,7 +244,11 @@ bool TGeoCalibration::ParabolicPixel(double Lat, double Long, int32_t& x, int32_
   for (int round = 0; round < kParabolicMaxRounds; ++round) {
     fy = P[3] + P[4] * fx + P[5] * fx * fx;
     fx = M[3] + M[4] * fy + M[5] * fy * fy;
-    if (std::abs(fx) > kParabolicDivergence && std::abs(fy) > kParabolicDivergence) return false;
+    if (std::abs(fx) > kParabolicDivergence && std::abs(fy) > kParabolicDivergence) {
+      // A diverged iteration still hands out where it got to, when that is a number at all.
+      ToPixels(fx, fy, x, y);
+      return false;
+    }
   }
   return ToPixels(fx, fy, x, y);
 }

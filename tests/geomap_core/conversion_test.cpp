@@ -197,6 +197,23 @@ TEST(Conversion, ParabolicLinesMeetingAtThePixelGiveNoPosition) {
   EXPECT_TRUE(valid);
 }
 
+TEST(Conversion, DivergingParabolicIterationWritesItsLastPixelAndFails) {
+  // Parallels y = 0.01 x² (+ 5) and meridians x = 0.01 y² (+ 5): from x = 500 the iteration runs
+  // to y = 2500, x = 62500, then y = 0.01 · 62500² = 39062500 and x beyond the pixel range.
+  TSizedCalibration calib;
+  calib.SetCalibModel(cmParabolicIp);
+  for (const int shift : {0, 5}) {
+    for (const int t : {0, 10, 20}) {
+      calib.AddCalibPoint(gtlParallel, 10.0 + shift, t, t * t / 100 + shift);
+      calib.AddCalibPoint(gtlMeridian, 10.0 + shift, t * t / 100 + shift, t);
+    }
+  }
+  int32_t x = 7, y = 7;
+  EXPECT_FALSE(calib.CalcPixelCoords(10.0, 10.0, x, y));
+  EXPECT_EQ(x, int32_t(kMaxPixelCoord));
+  EXPECT_NEAR(y, 39062500, 2);
+}
+
 TEST(Conversion, UtmGridCrossings) {
   TSizedCalibration calib;
   calib.SetCalibModel(cmUTM);
