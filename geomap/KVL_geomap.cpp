@@ -1,4 +1,4 @@
-// Lifecycle of the map control, Clear, the map image, and the way a picture reaches the screen.
+// Lifecycle of the map control, Clear, and the way a picture reaches the screen.
 #include "KVL_geomap.h"
 
 #include <QMouseEvent>
@@ -40,13 +40,6 @@ void TGeoMap::Clear() {
   FCalib.SetMapFName("");
   FCalib.SetCaption("");
   FImage.Forget();
-  Paint();
-}
-
-void TGeoMap::SetMapBitmap(const TBitmap& Picture) {
-  FImage.Assign(Picture);
-  FRenderer.InvalidateCache();
-  FView.SetTopLeft(TPoint{0, 0});
   Paint();
 }
 

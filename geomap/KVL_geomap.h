@@ -8,7 +8,7 @@
 // (KVL_geomap_landmarks.h), TMapRenderer (KVL_geomap_render.h: the picture and its settings,
 // drawing the overlay of KVL_geomap_graticule.h and the landmarks of KVL_geomap_symbols.h).
 // KVL_geomap.cpp holds the lifecycle and painting, KVL_geomap_state.cpp the properties that
-// repaint.
+// repaint, KVL_geomap_files.cpp the map image, calibration and landmark files.
 #pragma once
 
 #include <QWidget>
@@ -17,6 +17,8 @@
 #include <string>
 
 #include "KVL_geomap_calibration.h"
+#include "KVL_geomap_files_calibration.h"
+#include "KVL_geomap_files_landmarks.h"
 #include "KVL_geomap_images.h"
 #include "KVL_geomap_landmarks.h"
 #include "KVL_geomap_render.h"
@@ -95,6 +97,9 @@ class TGeoMap : public QWidget {
   // Replaces the record without recalculation or repaint; see TGeoCalibration::SetCalibData.
   void SetCalibData(const TCalibData& Data) { FCalib.SetCalibData(Data); }
   const std::string& CalibDataFile() const { return FCalDatName; }
+  // Loads the calibration file F (the first block) and its map image; a file that does not exist
+  // leaves the control without a map image (CalibDataFile and the bitmap stay). Repaints.
+  void SetCalibDataFile(const std::string& F);
   const std::string& Caption() const { return FCalib.CalibData().Caption; }
   void SetCaption(const std::string& Value) { FCalib.SetCaption(Value); }
   int32_t HighLightLandMark() const { return FLandMarks.HighLightLandMark(); }
@@ -112,6 +117,10 @@ class TGeoMap : public QWidget {
   // ignored. TopLeft is not adjusted.
   void SetMagnification(double Value);
   const std::string& MapImgFile() const { return FImage.FileName(); }
+  // Loads the map image file Name (OnMapImageRequest may name the file actually read; see
+  // TMapImage::Load for readers, limits and errors), shows it from its top-left pixel and
+  // repaints. A file that does not exist leaves the control without a map image.
+  void SetMapImgFile(const std::string& Name);
   int32_t MapImgWidth() const { return FImage.MapImageSize().Width; }
   int32_t MapImgHeight() const { return FImage.MapImageSize().Height; }
   const TBitmap& MapBitmap() const { return FImage.Bitmap(); }
@@ -146,6 +155,53 @@ class TGeoMap : public QWidget {
   // The applied window layout: the zoom history stores no view in between.
   void BeginLayoutLoad() { FView.BeginLayoutLoad(); }
   void EndLayoutLoad() { FView.EndLayoutLoad(); }
+
+  // ---- map image files (KVL_geomap_images.h) ----
+
+  // Writes the calibration to FileName's stem + ".xml" under DataID and the map image as JPEG
+  // beside it; MapImgFile becomes the bare name stem + ".jpg". Each file is replaced atomically.
+  void SaveMap(const std::string& FileName, const std::string& DataID);
+  // Renames the map image file within its directory to Name made safe (see ReplaceUnsafeChars),
+  // keeping the extension. False, with nothing changed, when there is no such file or the file
+  // system refuses.
+  bool RenameMapImg(const std::string& Name);
+  // Resamples the map image so that its longer edge gets LongerEdgeLength pixels.
+  void ResizeMap(int32_t LongerEdgeLength);
+  // Resamples the map image by Magnification (AntiAlias chooses averaging), scales the
+  // calibration points with it and recalculates. Errors as TMapImage::Resample, changing nothing.
+  void ResizeMap(double Magnification);
+  // Writes a blank graticule map of the box as FName's stem + ".bmp" with its calibration as
+  // stem + ".xml", and loads both.
+  void CreateAndLoadEmptyMap(const std::string& FName, double LatLow, double LongLow,
+                             double LatHigh, double LongHigh, double dLat, double dLong,
+                             int32_t Wid, int32_t Hgt, TOnDrawMapDataEvent OnDrawMapData);
+
+  // ---- calibration files (KVL_geomap_files_calibration.h) ----
+  // The writers store MapImgFile as the calibration's map file name. A successful read loads the
+  // map image the block names (repainting); a failed one changes nothing.
+
+  void WriteCalDataToOpenXMLFile(TTextFile& File, bool WithDeclaration, const std::string& DataID);
+  void SaveCalDataAsXML(const std::string& FileName, const std::string& DataID);
+  void SaveCalDataAsXML(TStream& OutStream, const std::string& DataID);
+  TCalFileResult ReadCalDataFromOpenXMLFile(TTextFile& File, const std::string& DataID);
+  TCalFileResult LoadCalDataFromXML(const std::string& FName, const std::string& DataID);
+  TCalFileResult LoadCalDataFromXML(TMemoryStream& InStream, const std::string& DataID);
+
+  // ---- landmark files (KVL_geomap_files_landmarks.h) ----
+
+  void WriteLandMarksToOpenXMLFile(TTextFile& File, bool XmlDeclaration,
+                                   const std::string& DataID) const {
+    ::WriteLandMarksToOpenXMLFile(FLandMarks, File, XmlDeclaration, DataID);
+  }
+  void SaveLandmarks(const std::string& FileName, const std::string& DataID) const {
+    ::SaveLandmarks(FLandMarks, FileName, DataID);
+  }
+  // Does not repaint.
+  TLandMarkReadResult ReadLandMarksFromOpenXMLFile(TTextFile& File, const std::string& DataID) {
+    return ::ReadLandMarksFromOpenXMLFile(FLandMarks, File, DataID);
+  }
+  // Repaints when the file could be opened.
+  TLandMarkReadResult LoadLandMarks(const std::string& FName, const std::string& DataID);
 
   // ---- the rooms, for what the facade does not forward ----
 
@@ -268,6 +324,15 @@ class TGeoMap : public QWidget {
   void DoZoomPan();
 
  private:
+  // OnDataLoading for the image room.
+  TImageProgress LoadingProgress();
+  // After a new picture: a stale cache, the view from the image's top-left pixel.
+  void ShowNewImage();
+  // Loads a map image through OnMapImageRequest without repainting; false when there is no file.
+  bool LoadMapImage(const std::string& Name);
+  // After a calibration was read: its map image loaded.
+  TCalFileResult TakeReadCalibration(TCalFileResult Result);
+
   // The viewport told the control's size: the widget's geometry is the one home of that size.
   TMapViewport& View();
 

@@ -89,6 +89,18 @@ QImage ReadBmpFile(const std::string& FileName, int& BitsPerPixel) {
   return image;
 }
 
+QSize BmpImageSize(const std::string& FileName) {
+  QFile file(QString::fromStdString(FileName));
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error("Cannot open file \"" + FileName + "\"");
+  }
+  QImageReader reader(&file, "bmp");
+  reader.setDecideFormatFromContent(false);
+  const QSize size = reader.size();
+  if (!size.isValid()) throw std::runtime_error("Bitmap image is not valid");
+  return size;
+}
+
 void WriteBmpFile(const QImage& Image, const std::string& FileName) {
   QSaveFile file(QString::fromStdString(FileName));
   bool written = file.open(QIODevice::WriteOnly);
