@@ -165,6 +165,7 @@ bool RunHeaderReader(TDecoder& D, QSize& Size) {
   jpeg_decompress_struct& info = D.Info;
   info.err = jpeg_std_error(&D.Errors.Base);
   D.Errors.Base.error_exit = JumpOnError;
+  D.Errors.Base.emit_message = FailOnTruncation;
   if (setjmp(D.Errors.Jump)) {
     info.err->format_message(reinterpret_cast<j_common_ptr>(&info), D.Reason);
     jpeg_destroy_decompress(&info);
