@@ -132,6 +132,7 @@ void WriteBmpFile(const QImage& Image, const std::string& FileName) {
     }
   }
   if (!written || !file.commit()) {
-    throw std::runtime_error("Cannot create file \"" + FileName + "\"");
+    throw std::runtime_error("Cannot create file \"" + FileName + "\": " +
+                             file.errorString().toStdString());
   }
 }

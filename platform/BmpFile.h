@@ -15,5 +15,6 @@ QSize BmpImageSize(const std::string& FileName);
 
 // Writes Image as a BMP file, replacing an existing file only once the new one is complete. An
 // indexed image with at most 16 colours is written with 4 bits per pixel, anything else with 24.
-// Throws std::runtime_error "Cannot create file \"<name>\"" when the file cannot be written.
+// Throws std::runtime_error "Cannot create file \"<name>\": <reason>" when the file cannot be
+// written.
 void WriteBmpFile(const QImage& Image, const std::string& FileName);
