@@ -29,11 +29,6 @@ void Rectangle(TCanvas& Canvas, int32_t Left, int32_t Top, int32_t Right, int32_
   Canvas.LineTo(Left, Top);
 }
 
-std::string Label(double Value, double Step, const char* Positive, const char* Negative) {
-  const int32_t style = Step <= kSecondsStepLimit ? 2 : 1;
-  return " " + FormatDegrees(style, 0, std::fabs(Value)) + (Value >= 0 ? Positive : Negative);
-}
-
 // The first line at or below Low on the step grid, counted from 0 toward Low.
 double FirstLine(double Low, double Step) { return std::trunc(Low / Step) * Step; }
 
@@ -45,7 +40,7 @@ void DrawParallels(TCanvas& Canvas, const TBlankMapBox& B) {
     if (y <= kFrameInset || y >= B.Hgt - kFrameInset) continue;
     Canvas.MoveTo(kFrameInset, y);
     Canvas.LineTo(B.Wid - kFrameInset, y);
-    const std::string text = Label(lat, B.dLat, " N ", " S ");
+    const std::string text = BlankMapLabel(lat, B.dLat, true);
     const int32_t top = y - Canvas.TextHeight(text) / 2;
     Canvas.TextOut(kFrameInset + kLabelGap, top, text);
     Canvas.TextOut(B.Wid - kFrameInset - kLabelGap - Canvas.TextWidth(text), top, text);
@@ -59,7 +54,7 @@ void DrawMeridians(TCanvas& Canvas, const TBlankMapBox& B) {
     if (x <= kFrameInset || x >= B.Wid - kFrameInset) continue;
     Canvas.MoveTo(x, kFrameInset);
     Canvas.LineTo(x, B.Hgt - kFrameInset);
-    const std::string text = Label(lon, B.dLong, " E ", " W ");
+    const std::string text = BlankMapLabel(lon, B.dLong, false);
     const int32_t left = x - Canvas.TextWidth(text) / 2;
     Canvas.TextOut(left, kLabelMargin - Canvas.TextHeight(text), text);
     Canvas.TextOut(left, B.Hgt - kLabelMargin, text);
@@ -67,6 +62,12 @@ void DrawMeridians(TCanvas& Canvas, const TBlankMapBox& B) {
 }
 
 }  // namespace
+
+std::string BlankMapLabel(double Value, double Step, bool Latitude) {
+  const int32_t style = Step <= kSecondsStepLimit ? 2 : 1;
+  const char* hemisphere = Latitude ? (Value >= 0 ? " N " : " S ") : (Value >= 0 ? " E " : " W ");
+  return " " + FormatDegrees(style, 0, std::fabs(Value)) + hemisphere;
+}
 
 TBlankMapBox OrderedBlankMapBox(TBlankMapBox Box) {
   if (Box.LatHigh < Box.LatLow) std::swap(Box.LatHigh, Box.LatLow);

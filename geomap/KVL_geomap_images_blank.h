@@ -22,6 +22,10 @@ inline constexpr const char* kBlankMapDataID = "KVL_geomap_caldata";
 // The box with its bounds in order, steps that are not positive as 1 and sides of at least 100.
 TBlankMapBox OrderedBlankMapBox(TBlankMapBox Box);
 
+// The label of a parallel (Latitude) or meridian at Value: degrees and minutes, with seconds for
+// steps up to 0.06 degrees, and the hemisphere, between blanks.
+std::string BlankMapLabel(double Value, double Step, bool Latitude);
+
 // Draws the frame (black at 30 pixels from the edges, dotted at 26), the dashed silver parallels
 // and meridians every dLat and dLong with their labels, on a white canvas of Box's size.
 void DrawBlankMap(TCanvas& Canvas, const TBlankMapBox& Box);

@@ -13,6 +13,7 @@
 
 #include "JpegCodec.h"
 #include "KVL_geomap.h"
+#include "KVL_geomap_images_blank.h"
 #include "TBitmap.h"
 #include "counting_map.h"
 #include "raises.h"
@@ -320,6 +321,24 @@ TEST_F(MapImages, BlankMapIsWrittenCalibratedAndLoaded) {
   EXPECT_NEAR(map.CalcLatitude(50, 150, valid), 47.5, 1e-6);
   EXPECT_NEAR(map.CalcLongitude(50, 150, valid), 16.5, 1e-6);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("blank.xml"))));
+}
+
+TEST(BlankMap, LabelsCarrySecondsOnlyForFineSteps) {
+  const struct {
+    double Value, Step;
+    bool Latitude;
+    const char* Label;
+  } cases[] = {
+      {47.05, 0.05, true, " 47\u00B0  3'   0\" N "},
+      {47.05, 0.06, true, " 47\u00B0  3'   0\" N "},
+      {47.5, 0.5, true, " 47\u00B0  30' N "},
+      {-33.5, 0.07, true, " 33\u00B0  30' S "},
+      {16.25, 0.25, false, " 16\u00B0  15' E "},
+      {-0.5, 1.0, false, " 0\u00B0  30' W "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BlankMapLabel(c.Value, c.Step, c.Latitude), c.Label) << c.Value << " " << c.Step;
+  }
 }
 
 TEST_F(MapImages, CalibDataFileLoadsOrForgetsTheImage) {
