@@ -19,6 +19,11 @@ constexpr Subcommand kSubcommands[] = {
     {"utm", "convert latitude/longitude to UTM, or back with --inverse", geomap::RunUtm},
     {"calib", "fit a map calibration to points; convert pixels and coordinates with it",
      geomap::RunCalib},
+#ifdef GEOMAP_WITH_RENDERING
+    {"render", "draw a calibrated map with graticule and landmarks into a PNG file",
+     geomap::RunRender},
+    {"emptymap", "generate a blank graticule map with its calibration file", geomap::RunEmptyMap},
+#endif
 };
 
 void PrintUsage(std::FILE* to) {
