@@ -123,6 +123,8 @@ TEST_F(RenderCommand, ProblemsEndWithAReasonAndStatus) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The pictures are compared, not shown: always off screen, like the program itself.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
