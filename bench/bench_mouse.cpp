@@ -49,6 +49,17 @@ void Move(TGeoMap& Map, QPoint At) {
   Send(Map, QEvent::MouseMove, At, Qt::NoButton, Qt::LeftButton);
 }
 
+// The same views set through TopLeft, without the mouse: the frame alone.
+void BM_PanFrameWithoutMouse(benchmark::State& state) {
+  TGeoMap map;
+  MakeMap(map, maPan);
+  bool back = false;
+  for (auto _ : state) {
+    map.SetTopLeft(back ? TPoint{20, 200} : TPoint{60, 230});
+    back = !back;
+  }
+}
+
 // Each move pans by (40, 30) image pixels or back, and draws a new frame.
 void BM_PanDragMove(benchmark::State& state) {
   TGeoMap map;
@@ -114,6 +125,7 @@ void BM_MemcpyOfAFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MemcpyOfAFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanFrameWithoutMouse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanDragMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomDragMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomWindowMove)->Unit(benchmark::kMillisecond);
