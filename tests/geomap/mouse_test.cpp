@@ -314,6 +314,29 @@ TEST(GeoMapMouse, PublishedEventsSeeTheWorkOfDownAndMoveButNotOfUp) {
   EXPECT_EQ(seen, (std::vector<std::string>{down + " 10", "move 1", "up 1 0 mag 1"}));
 }
 
+TEST(GeoMapMouse, BringingAPlaceToTheCentreKeepsTheViewOnTheImage) {
+  TMouseMap map(1000, 1000);
+  map.SetConfinePanToMapImage(false);  // centring on a pixel confines anyway
+  map.BringMapPixelToCenter({990, 990});
+  EXPECT_EQ(map.TopLeft(), (TPoint{500, 600}));
+  map.SetTopLeft({7, 7});
+  map.BringLocationToCenter(-4.0, 5.0);  // not calibrated: no pixel, nothing happens
+  EXPECT_EQ(map.TopLeft(), (TPoint{7, 7}));
+  // Equirectangular: (0, 0) degrees at pixel (0, 0), 100 pixels a degree east and south.
+  map.SetCalibModel(cmEquiRect);
+  map.AddCalibPoint(0.0, 0.0, 0, 0);
+  map.AddCalibPoint(0.0, 10.0, 1000, 0);
+  map.AddCalibPoint(-10.0, 0.0, 0, 1000);
+  const struct {
+    double Latitude, Longitude;
+    TPoint Expected;
+  } cases[] = {{-4.0, 5.0, {250, 200}}, {-9.9, 9.9, {500, 600}}, {-0.5, 0.5, {0, 0}}};
+  for (const auto& c : cases) {
+    map.BringLocationToCenter(c.Latitude, c.Longitude);
+    EXPECT_EQ(map.TopLeft(), c.Expected) << c.Latitude;
+  }
+}
+
 // ---- XOR feedback ----
 
 TEST(GeoMapMouse, FeedbackDrawnTwiceOrRepaintedLeavesEveryPixelAsItWas) {
