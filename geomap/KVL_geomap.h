@@ -6,7 +6,8 @@
 // TGeoCalibration (KVL_geomap_calibration.h: calibration and conversions), TMapViewport
 // (KVL_geomap_viewport.h: TopLeft, Magnification, zoom history), TLandMarkStore
 // (KVL_geomap_landmarks.h), TMapRenderer (KVL_geomap_render.h: the picture and its settings,
-// drawing the overlay of KVL_geomap_graticule.h and the landmarks of KVL_geomap_symbols.h).
+// drawing the overlay of KVL_geomap_graticule.h and the landmarks of KVL_geomap_symbols.h),
+// TMapMouseController (KVL_geomap_mouse.h: panning, zooming, rubber band and mouse box).
 // KVL_geomap.cpp holds the lifecycle and painting, KVL_geomap_state.cpp the properties that
 // repaint, KVL_geomap_files.cpp the map image, calibration and landmark files.
 #pragma once
@@ -21,6 +22,7 @@
 #include "KVL_geomap_files_landmarks.h"
 #include "KVL_geomap_images.h"
 #include "KVL_geomap_landmarks.h"
+#include "KVL_geomap_mouse.h"
 #include "KVL_geomap_render.h"
 #include "KVL_geomap_types.h"
 #include "KVL_geomap_viewport.h"
@@ -53,8 +55,8 @@ class TGeoMap : public QWidget {
 
   // ---- published properties ----
 
-  bool AllowPan() const { return FMouseAction == maPan; }
-  void SetAllowPan(bool Value) { FMouseAction = Value ? maPan : maNone; }
+  bool AllowPan() const { return FMouse.AllowPan(); }
+  void SetAllowPan(bool Value) { FMouse.SetAllowPan(Value); }
   bool AntiAlias() const { return FRenderer.AntiAlias(); }
   void SetAntiAlias(bool Value);
   TCalibModel CalibModel() const { return FCalib.CalibModel(); }
@@ -86,8 +88,8 @@ class TGeoMap : public QWidget {
   void SetUTMZone(int32_t Value) { FCalib.SetUTMZone(Value); }
   THemisphere UTMHemisphere() const { return FCalib.UTMHemisphere(); }
   void SetUTMHemisphere(THemisphere Value) { FCalib.SetUTMHemisphere(Value); }
-  TMouseActMode MouseAction() const { return FMouseAction; }
-  void SetMouseAction(TMouseActMode Value) { FMouseAction = Value; }
+  TMouseActMode MouseAction() const { return FMouse.MouseAction(); }
+  void SetMouseAction(TMouseActMode Value) { FMouse.SetMouseAction(Value); }
   TShowGrat ShowGraticule() const { return FRenderer.ShowGraticule(); }
   void SetShowGraticule(TShowGrat Value);
 
@@ -108,8 +110,8 @@ class TGeoMap : public QWidget {
   void SetLandMarkDefault(const TLandMark& Value) { FLandMarks.SetLandMarkDefault(Value); }
   double LastClickLatitude() const;   // degrees, 0 when not valid
   double LastClickLongitude() const;  // degrees, 0 when not valid
-  int32_t LastClickPosX() const { return FLastMClickPosX; }
-  int32_t LastClickPosY() const { return FLastMClickPosY; }
+  int32_t LastClickPosX() const { return FMouse.LastClickPos().X; }
+  int32_t LastClickPosY() const { return FMouse.LastClickPos().Y; }
   int32_t LMRandomDisplayThreshold() const { return FLandMarks.LMRandomDisplayThreshold(); }
   void SetLMRandomDisplayThreshold(int32_t Value);
   double Magnification() const { return FView.Magnification(); }
@@ -132,7 +134,7 @@ class TGeoMap : public QWidget {
   void SetSuppressPaint(bool Value);
   TPoint TopLeft() const { return FView.TopLeft(); }
   void SetTopLeft(TPoint Value);
-  TZoomState ZoomState() const { return FZoomState; }
+  TZoomState ZoomState() const { return FMouse.ZoomState(); }
 
   // ---- view operations ----
 
@@ -151,6 +153,15 @@ class TGeoMap : public QWidget {
   void BringLocationToCenter(double Latitude, double Longitude);
   TPoint ControlToMapImage(TPoint APoint) const { return FView.ControlToMapImage(APoint); }
   TPoint MapImageToControl(TPoint APoint) const { return FView.MapImageToControl(APoint); }
+
+  // Lets the user draw a box and waits for it (TMapMouseController::MouseBox: one box at a time, a
+  // second call returns false at once). A hidden control returns false at once, and hiding the
+  // control abandons the box. When the control is destroyed during the wait, the call returns
+  // false and the caller must not touch the control any more.
+  bool MouseBox(int32_t& xLo, int32_t& yLo, int32_t& xHi, int32_t& yHi) {
+    return isVisible() && FMouse.MouseBox(xLo, yLo, xHi, yHi);
+  }
+  void MouseBoxAbort() { FMouse.MouseBoxAbort(); }
 
   // The applied window layout: the zoom history stores no view in between.
   void BeginLayoutLoad() { FView.BeginLayoutLoad(); }
@@ -210,6 +221,7 @@ class TGeoMap : public QWidget {
   const TMapViewport& Viewport() const { return FView; }
   const TLandMarkStore& LandMarks() const { return FLandMarks; }
   const TMapRenderer& Renderer() const { return FRenderer; }
+  const TMapMouseController& Mouse() const { return FMouse; }
 
   // ---- calibration and conversions (KVL_geomap_calibration.h) ----
 
@@ -314,14 +326,21 @@ class TGeoMap : public QWidget {
   TMapImgRequestEvent OnMapImageRequest;
   TLandMarkActionEvent OnLandMarkAction;
   TZoomPanEvent OnZoomPan;
+  // Raised by the mouse handlers: on a press and a move after the control's own work, on a release
+  // before it.
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
-  // Records the map image pixel of the press (LastClickPosX/Y).
+  // Qt's mouse events, as the left, right and middle buttons give them, go to the controller.
   void mousePressEvent(QMouseEvent* Event) override;
-
-  void DoZoomPan();
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  // A control that is hidden abandons the mouse box it waits for.
+  void hideEvent(QHideEvent* Event) override;
 
  private:
   // OnDataLoading for the image room.
@@ -344,10 +363,8 @@ class TGeoMap : public QWidget {
   TMapRenderer FRenderer{FImage, FCalib, FView, FLandMarks};
   std::unique_ptr<TBitmap> FFrontBmp;  // what the screen shows, 15 bits per pixel; paintEvent only
                                        // copies it
+  // Draws its feedback on the front buffer.
+  TMapMouseController FMouse;
   bool FSuppressPaint = false;
-  TMouseActMode FMouseAction = maPan;
-  TZoomState FZoomState = zsNormal;
-  int32_t FLastMClickPosX = 0;  // map image pixel of the last mouse-button press
-  int32_t FLastMClickPosY = 0;
   std::string FCalDatName;
 };
