@@ -24,6 +24,7 @@ TGeoMap::TGeoMap(QWidget* AOwner)
     FImage.SetName(text);
     FCalib.SetName(text);
     FLandMarks.SetName(text);
+    FOutput.SetName(text);
   });
 }
 
@@ -53,8 +54,7 @@ void TGeoMap::SetMapBitmap(const TBitmap& Picture) {
 void TGeoMap::Paint() {
   if (FSuppressPaint) return;
   const TImageSize control = View().ControlSize();
-  FRenderer.RenderMap(isVisible(),
-                      TRenderEvents{this, &OnBeforeRenderData, &OnDataRendered, &OnDrawLandmark});
+  FRenderer.RenderMap(isVisible(), RenderEvents());
   if (FFrontBmp->Width() != control.Width || FFrontBmp->Height() != control.Height) {
     FFrontBmp->SetSize(control.Width, control.Height);
   }
