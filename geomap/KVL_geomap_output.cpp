@@ -187,8 +187,10 @@ void TMapOutput::CopyToOpenPrinter(TPoint TopLeft, int32_t Scale, int32_t PosHor
 void TMapOutput::PrintWindow(TPoint TopLeft, double WidthPx, double HeightPx, double PixelsPerMM,
                              double Left, double Top, const TRenderEvents& Events) const {
   if (!IsScale(PixelsPerMM)) return;
-  // Magnification 1 unless the window has more pixels than a print picture may hold.
-  const double mag = std::min(1.0, std::sqrt(kMaxPrintPixels / (WidthPx * HeightPx)));
+  // Magnification 1 unless the window has more pixels than a print picture may hold; never below
+  // the least magnification a view takes, so that the picture keeps the scale it is printed at.
+  const double mag = std::clamp(std::sqrt(kMaxPrintPixels / (WidthPx * HeightPx)),
+                                TMapViewport::kMinMagnification, 1.0);
   const TImageSize size{std::max(1, ClampToInt32(std::ceil(WidthPx * mag))),
                         std::max(1, ClampToInt32(std::ceil(HeightPx * mag)))};
   // The picture is whole pixels; the paper shows the window's part of it.

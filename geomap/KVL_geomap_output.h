@@ -14,8 +14,9 @@
 // millimetre, Scale in pixels per metre (the unit of a bitmap file's print resolution), so
 // Scale = 1000 x ScaleF; at Scale 4000 a 200-pixel-wide map window prints 50 mm wide. Map windows
 // are rendered at magnification 1 (landmark symbols and captions keep their size relative to the
-// map image pixels), or smaller when the window has more than kMaxPrintPixels pixels. A scale that
-// is not positive, a window or an area without extent prints nothing.
+// map image pixels), or smaller when the window has more than kMaxPrintPixels pixels (but not
+// below the least Magnification). A scale that is not positive, a window or an area without
+// extent prints nothing.
 #pragma once
 
 #include <cstdint>

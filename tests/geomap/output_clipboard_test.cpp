@@ -172,8 +172,8 @@ TEST(CopyToBMP, DrawsTheViewIntoTheGivenPartOfTheBitmap) {
                               [&](int32_t x, int32_t y) {
                                 const int32_t vx = x - c.PosHoriz;
                                 const int32_t vy = y - c.PosVert;
-                                const bool inside = vx >= 0 && vy >= 0 && vx < c.Width &&
-                                                    vy < c.Height;
+                                const bool inside =
+                                    vx >= 0 && vy >= 0 && vx < c.Width && vy < c.Height;
                                 return inside ? view.Canvas().Pixel(vx, vy) : kPaper;
                               }),
               "");

@@ -140,17 +140,27 @@ TEST(Print, MapLandsAtItsScaleAndPlace) {
     TBox Map, Square;  // on the last page, millimetres
   } cases[] = {
       {"window at 4 pixels a millimetre",
-       [](TGeoMap& m, TPrinter&) { m.CopyToOpenPrinter(TRect{0, 0, 200, 100}, 4000, 30, 40); },
-       1, {30, 40, 80, 65}, {42.5, 45, 45, 47.5}},
+       [](TGeoMap& m, TPrinter&) {
+         m.CopyToOpenPrinter(TRect{0, 0, 200, 100}, 4000, 30, 40);
+       },
+       1,
+       {30, 40, 80, 65},
+       {42.5, 45, 45, 47.5}},
       {"part of the map at 2 pixels a millimetre, on the second sheet",
        [](TGeoMap& m, TPrinter& p) {
          p.NewPage();
          m.CopyToOpenPrinter(TRect{40, 10, 140, 60}, 2000, 20, 100);
        },
-       2, {20, 100, 70, 125}, {25, 105, 30, 110}},
+       2,
+       {20, 100, 70, 125},
+       {25, 105, 30, 110}},
       {"area of 30 x 10 mm filled from (45, 15) at 5 pixels a millimetre",
-       [](TGeoMap& m, TPrinter&) { m.CopyToOpenPrinter(TPoint{45, 15}, 5000, 100, 20, 30, 10); },
-       1, {100, 20, 130, 30}, {101, 21, 103, 23}},
+       [](TGeoMap& m, TPrinter&) {
+         m.CopyToOpenPrinter(TPoint{45, 15}, 5000, 100, 20, 30, 10);
+       },
+       1,
+       {100, 20, 130, 30},
+       {101, 21, 103, 23}},
       {"the control's view, zoomed in twice, at 4 pixels a millimetre",
        [](TGeoMap& m, TPrinter&) {
          m.SetMagnification(2.0);
@@ -161,10 +171,16 @@ TEST(Print, MapLandsAtItsScaleAndPlace) {
          EXPECT_EQ(x, 72);
          EXPECT_EQ(y, 60);
        },
-       1, {10, 10, 72.5, 60}, {12.5, 12.5, 15, 15}},
+       1,
+       {10, 10, 72.5, 60},
+       {12.5, 12.5, 15, 15}},
       {"a window larger than a print picture holds, at 10 pixels a millimetre",
-       [](TGeoMap& m, TPrinter&) { m.CopyToOpenPrinter(TRect{0, 0, 8000, 4000}, 10000, 50, 50); },
-       1, {50, 50, 210, 297}, {55, 52, 56, 53}},
+       [](TGeoMap& m, TPrinter&) {
+         m.CopyToOpenPrinter(TRect{0, 0, 8000, 4000}, 10000, 50, 50);
+       },
+       1,
+       {50, 50, 210, 297},
+       {55, 52, 56, 53}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -210,15 +226,15 @@ TEST(Print, WithoutAnOpenPrinterNothingIsPrintedAndTheCallerIsTold) {
   map.setObjectName("GeoMap1");
   ShowSquareMap(map);
   int32_t x = 0, y = 0;
-  EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { map.PrintIt(1.0); },
-                                      "Component \"GeoMap1\": no printer"));
+  EXPECT_TRUE(
+      Raises<EKVLGeoMapError>([&] { map.PrintIt(1.0); }, "Component \"GeoMap1\": no printer"));
   TPdfPrinter pdf;
   map.SetPrinter(&pdf.Printer);
   EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { map.CopyToOpenPrinter(x, y, 1.0); },
                                       "Component \"GeoMap1\": printer not open"));
   ASSERT_TRUE(pdf.Printer.BeginDoc());
-  EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { map.PrintIt(1.0); },
-                                      "Component \"GeoMap1\": printer busy"));
+  EXPECT_TRUE(
+      Raises<EKVLGeoMapError>([&] { map.PrintIt(1.0); }, "Component \"GeoMap1\": printer busy"));
   EXPECT_TRUE(pdf.Printer.Printing());  // the application's job goes on
 }
 
@@ -227,13 +243,10 @@ TEST(Print, ExtentsOfAPrint) {
     TRect MapWindow;
     int32_t Scale, Width, Height;
   } cases[] = {
-      {{0, 0, 200, 100}, 4000, 50, 25},
-      {{-40, 10, 60, 60}, 2000, 50, 25},
+      {{0, 0, 200, 100}, 4000, 50, 25}, {{-40, 10, 60, 60}, 2000, 50, 25},
       {{0, 0, 5, 3}, 2000, 2, 2},  // 2.5 and 1.5 mm, rounded half to even
-      {{0, 0, 200, 100}, 0, 0, 0},
-      {{0, 0, 200, 100}, -4000, 0, 0},
-      {{50, 0, 40, 100}, 4000, 0, 0},
-      {{INT32_MIN, 0, INT32_MAX, 1000}, 1000, INT32_MAX, 1000},
+      {{0, 0, 200, 100}, 0, 0, 0},      {{0, 0, 200, 100}, -4000, 0, 0},
+      {{50, 0, 40, 100}, 4000, 0, 0},   {{INT32_MIN, 0, INT32_MAX, 1000}, 1000, INT32_MAX, 1000},
   };
   TGeoMap map;
   for (const auto& c : cases) {
