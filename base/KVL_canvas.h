@@ -13,6 +13,15 @@ struct TPoint {
   friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+// Integer pixel rectangle; Right and Bottom lie just outside it.
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
 // Colours are 0x00BBGGRR everywhere.
 using TColor = uint32_t;
 

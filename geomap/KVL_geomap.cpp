@@ -74,6 +74,7 @@ TGeoMap::TGeoMap(QWidget* AOwner)
     FImage.SetName(text);
     FCalib.SetName(text);
     FLandMarks.SetName(text);
+    FOutput.SetName(text);
   });
 }
 
@@ -96,8 +97,7 @@ void TGeoMap::Clear() {
 void TGeoMap::Paint() {
   if (FSuppressPaint) return;
   const TImageSize control = View().ControlSize();
-  FRenderer.RenderMap(isVisible(),
-                      TRenderEvents{this, &OnBeforeRenderData, &OnDataRendered, &OnDrawLandmark});
+  FRenderer.RenderMap(isVisible(), RenderEvents());
   if (FFrontBmp->Width() != control.Width || FFrontBmp->Height() != control.Height) {
     FFrontBmp->SetSize(control.Width, control.Height);
   }

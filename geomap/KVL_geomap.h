@@ -7,7 +7,8 @@
 // (KVL_geomap_viewport.h: TopLeft, Magnification, zoom history), TLandMarkStore
 // (KVL_geomap_landmarks.h), TMapRenderer (KVL_geomap_render.h: the picture and its settings,
 // drawing the overlay of KVL_geomap_graticule.h and the landmarks of KVL_geomap_symbols.h),
-// TMapMouseController (KVL_geomap_mouse.h: panning, zooming, rubber band and mouse box).
+// TMapMouseController (KVL_geomap_mouse.h: panning, zooming, rubber band and mouse box),
+// TMapOutput (KVL_geomap_output.h: clipboard, printing, copying to bitmaps).
 // KVL_geomap.cpp holds the lifecycle and painting, KVL_geomap_state.cpp the properties that
 // repaint, KVL_geomap_files.cpp the map image, calibration and landmark files.
 #pragma once
@@ -23,11 +24,13 @@
 #include "KVL_geomap_images.h"
 #include "KVL_geomap_landmarks.h"
 #include "KVL_geomap_mouse.h"
+#include "KVL_geomap_output.h"
 #include "KVL_geomap_render.h"
 #include "KVL_geomap_types.h"
 #include "KVL_geomap_viewport.h"
 
 class TBitmap;
+class TPrinter;
 
 class TGeoMap : public QWidget {
   Q_OBJECT
@@ -314,6 +317,33 @@ class TGeoMap : public QWidget {
   }
   const TLandMark& LandMark(int32_t Index) const { return FLandMarks.LandMark(Index); }
 
+  // ---- output (KVL_geomap_output.h) ----
+
+  // The printer of PrintIt and CopyToOpenPrinter, owned by the application; none at first.
+  TPrinter* Printer() const { return FOutput.Printer(); }
+  void SetPrinter(TPrinter* Value) { FOutput.SetPrinter(Value); }
+  void CopyToClipboard() const { FOutput.CopyToClipboard(TImageSize{width(), height()}); }
+  void CopyEntireMapToClipboard() { FOutput.CopyEntireMapToClipboard(RenderEvents()); }
+  void PrintIt(double ScaleF) { FOutput.PrintIt(View(), ScaleF, RenderEvents()); }
+  void CopyToOpenPrinter(int32_t& x, int32_t& y, double ScaleF) {
+    FOutput.CopyToOpenPrinter(View(), x, y, ScaleF, RenderEvents());
+  }
+  void CopyToOpenPrinter(const TRect& MapWindow, int32_t Scale, int32_t PosHoriz, int32_t PosVert) {
+    FOutput.CopyToOpenPrinter(MapWindow, Scale, PosHoriz, PosVert, RenderEvents());
+  }
+  void CopyToOpenPrinter(const TPoint& TopLeft, int32_t Scale, int32_t PosHoriz, int32_t PosVert,
+                         int32_t Width, int32_t Height) {
+    FOutput.CopyToOpenPrinter(TopLeft, Scale, PosHoriz, PosVert, Width, Height, RenderEvents());
+  }
+  void CalcExtentsOfPrint(const TRect& MapWindow, int32_t Scale, int32_t& Width,
+                          int32_t& Height) const {
+    TMapOutput::CalcExtentsOfPrint(MapWindow, Scale, Width, Height);
+  }
+  void CopyToBMP(TBitmap& DestBmp, const TPoint& TopLeft, double MagFact, int32_t PosHoriz,
+                 int32_t PosVert, int32_t Width, int32_t Height) {
+    FOutput.CopyToBMP(DestBmp, TopLeft, MagFact, PosHoriz, PosVert, Width, Height, RenderEvents());
+  }
+
   // ---- events ----
 
   TOnRubberBandActionEvent OnBeginRubberBand;
@@ -354,6 +384,10 @@ class TGeoMap : public QWidget {
 
   // The viewport told the control's size: the widget's geometry is the one home of that size.
   TMapViewport& View();
+  // The render events with the control as their sender.
+  TRenderEvents RenderEvents() {
+    return {this, &OnBeforeRenderData, &OnDataRendered, &OnDrawLandmark};
+  }
 
   // The image comes first: the calibration and the viewport read its size.
   TMapImage FImage;
@@ -361,6 +395,7 @@ class TGeoMap : public QWidget {
   TMapViewport FView{FImage};
   TLandMarkStore FLandMarks;
   TMapRenderer FRenderer{FImage, FCalib, FView, FLandMarks};
+  TMapOutput FOutput{FImage, FRenderer};
   std::unique_ptr<TBitmap> FFrontBmp;  // what the screen shows, 15 bits per pixel; paintEvent only
                                        // copies it
   // Draws its feedback on the front buffer.

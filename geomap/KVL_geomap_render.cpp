@@ -33,6 +33,22 @@ TMapRenderer::TMapRenderer(const TMapImage& Image, const TGeoCalibration& Calib,
       FAuxBmp(std::make_unique<TBitmap>(0, 0, pf15bit)),
       FImgCache(std::make_unique<TBitmap>(0, 0, pf15bit)) {}
 
+TMapRenderer::TMapRenderer(const TMapRenderer& Settings, const TMapViewport& View)
+    : TMapRenderer(Settings.FImage, Settings.FCalib, View, Settings.FLandMarks) {
+  FAntiAlias = Settings.FAntiAlias;
+  FCacheAA = FAntiAlias;
+  FCacheMagLimit = Settings.FCacheMagLimit;
+  FColorBakGnd = Settings.FColorBakGnd;
+  FFrameStyle = Settings.FFrameStyle;
+  FFrameColor = Settings.FFrameColor;
+  FColorGratLine = Settings.FColorGratLine;
+  FColorGratPoints = Settings.FColorGratPoints;
+  FEmptyMsg = Settings.FEmptyMsg;
+  FShowGrat = Settings.FShowGrat;
+  FGratLineDist = Settings.FGratLineDist;
+  FUTMGridDist = Settings.FUTMGridDist;
+}
+
 TMapRenderer::~TMapRenderer() = default;
 
 void TMapRenderer::SetCacheMagLimit(double Value) {

@@ -40,6 +40,9 @@ class TMapRenderer {
   // The rooms whose picture is drawn; they must outlive the renderer.
   TMapRenderer(const TMapImage& Image, const TGeoCalibration& Calib, const TMapViewport& View,
                const TLandMarkStore& LandMarks);
+  // A renderer of the same rooms with the settings of Settings, drawing the view View: pictures
+  // other than the control's own (copies, prints). It has a work bitmap and a cache of its own.
+  TMapRenderer(const TMapRenderer& Settings, const TMapViewport& View);
   ~TMapRenderer();
   TMapRenderer(const TMapRenderer&) = delete;
   TMapRenderer& operator=(const TMapRenderer&) = delete;

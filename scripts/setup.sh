@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev libgl-dev
   libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick poppler-utils
   libgeographiclib-dev liblapacke-dev libeigen3-dev libpugixml-dev
   proj-bin libproj-dev gdal-bin
   fonts-dejavu-core locales
