@@ -19,6 +19,8 @@ constexpr Subcommand kSubcommands[] = {
     {"utm", "convert latitude/longitude to UTM, or back with --inverse", geomap::RunUtm},
     {"calib", "fit a map calibration to points; convert pixels and coordinates with it",
      geomap::RunCalib},
+    {"convert", "convert a calibration or landmarks to and from world files, .points, GPX, GeoJSON",
+     geomap::RunConvert},
 };
 
 void PrintUsage(std::FILE* to) {
