@@ -167,6 +167,8 @@ TInterchangeResult ReadGeoJson(std::string_view Text, TLandMarkStore& Store) {
     const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
     return InterchangeFailure(LineOfOffset(Text, offset),
                               "not well-formed JSON: " + std::string(error.what()));
+  } catch (const json::exception& error) {  // a number beyond the range of a double
+    return InterchangeFailure(0, "not valid JSON: " + std::string(error.what()));
   }
   const TFeatureReader reader(Store.LandMarkDefault());
   std::vector<TLandMark> landmarks;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KVL_geomap_interchange_fields.h"
+#include "KVL_utf8.h"
 
 namespace {
 
@@ -27,6 +28,29 @@ bool IsStandardField(std::string_view Field) {
     if (Field == s.Field) return true;
   }
   return false;
+}
+
+// Text as XML 1.0 can hold it: the control characters it has no place for (all below 32 but tab,
+// line feed and carriage return) become "?", bytes that are not UTF-8 U+FFFD.
+std::string XmlText(const std::string& Text) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  std::string out;
+  out.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size();) {
+    const std::size_t length = Utf8CharLength(Text, i);
+    const char32_t c = length == 1 && static_cast<unsigned char>(Text[i]) >= 0x80
+                           ? kReplacement
+                           : Utf8Decode(Text, i, length);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      out += '?';
+    } else if (c == 0xFFFE || c == 0xFFFF) {
+      Utf8Append(out, kReplacement);
+    } else {
+      Utf8Append(out, c);
+    }
+    i += length;
+  }
+  return out;
 }
 
 // The element name without a namespace prefix.
@@ -127,12 +151,14 @@ TInterchangeResult FormatGpx(const TLandMarkStore& Store, std::string& Text) {
       wpt.append_child("time").text() = time.c_str();
     }
     for (const TStandardElement& s : kStandard) {
-      const std::string value = FindLandMarkField(s.Field)->Get(m);
+      const std::string value = XmlText(FindLandMarkField(s.Field)->Get(m));
       if (!value.empty()) wpt.append_child(s.Element).text() = value.c_str();
     }
     pugi::xml_node ours = wpt.append_child("extensions").append_child(kExtensionElement);
     for (const TLandMarkField& field : LandMarkFields()) {
-      if (!IsStandardField(field.Name)) ours.append_attribute(field.Name) = field.Get(m).c_str();
+      if (!IsStandardField(field.Name)) {
+        ours.append_attribute(field.Name) = XmlText(field.Get(m)).c_str();
+      }
     }
   }
   std::ostringstream out;

@@ -89,6 +89,35 @@ TEST(LandMarkInterchangeTest, OurFilesKeepEveryField) {
   }
 }
 
+// XML 1.0 has no place for most control characters, not even as references, and reads a carriage
+// return in element text as a line feed; GeoJSON keeps them all.
+TEST(LandMarkInterchangeTest, ControlCharactersAsEachFormatCanHoldThem) {
+  TLandMarkStore store;
+  store.AddLandMark(1, 2, 3,
+                    "a\x01"
+                    "b\rc\td",
+                    8, 0);
+  TLandMark withFont = store.LandMark(1);
+  withFont.Caption.FontName = "x\x02y\r";
+  Fill(store, {withFont});
+  struct Case {
+    const Format& format;
+    const char* caption;
+    const char* font;
+  };
+  for (const Case& k : {Case{kFormats[0], "a?b\nc\td", "x?y\r"}, Case{kFormats[1],
+                                                                      "a\x01"
+                                                                      "b\rc\td",
+                                                                      "x\x02y\r"}}) {
+    std::string text;
+    ASSERT_TRUE(k.format.write(store, text));
+    TLandMarkStore read;
+    ASSERT_TRUE(k.format.read(text, read)) << k.format.name;
+    EXPECT_EQ(read.LandMark(1).Caption.Text.ToString(), k.caption) << k.format.name;
+    EXPECT_EQ(read.LandMark(1).Caption.FontName, k.font) << k.format.name;
+  }
+}
+
 // What a format cannot hold is refused, not written approximately; the text stays as it was.
 TEST(LandMarkInterchangeTest, PositionsOutsideTheGlobeAreRefused) {
   for (const Format& f : kFormats) {
