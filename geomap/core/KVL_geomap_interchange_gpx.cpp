@@ -1,7 +1,7 @@
 #include "KVL_geomap_interchange_gpx.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
 #include <vector>
@@ -73,7 +73,7 @@ class TWaypointReader {
       : FText(Text), FTemplate(Template) {}
 
   // The landmark of the wpt Node, the Index-th (1-based); a failure names them.
-  TInterchangeResult Read(const pugi::xml_node& Node, int Index, TLandMark& LandMark) const {
+  TInterchangeResult Read(const pugi::xml_node& Node, int Index, TLandMark& LandMark) {
     FLine =
         LineOfOffset(FText, static_cast<std::size_t>(std::max<ptrdiff_t>(0, Node.offset_debug())));
     FWhere = "wpt " + std::to_string(Index);
@@ -119,8 +119,8 @@ class TWaypointReader {
 
   std::string_view FText;
   const TLandMark& FTemplate;
-  mutable int64_t FLine = 0;
-  mutable std::string FWhere;
+  int64_t FLine = 0;
+  std::string FWhere;
 };
 
 }  // namespace
@@ -180,7 +180,7 @@ TInterchangeResult ReadGpx(std::string_view Text, TLandMarkStore& Store) {
     return InterchangeFailure(0,
                               "the root element is <" + std::string(root.name()) + ">, not <gpx>");
   }
-  const TWaypointReader reader(Text, Store.LandMarkDefault());
+  TWaypointReader reader(Text, Store.LandMarkDefault());
   std::vector<TLandMark> landmarks;
   int index = 0;
   for (const pugi::xml_node& node : root.children()) {
