@@ -1,5 +1,6 @@
 // The world file reader on arbitrary bytes. Besides not crashing: a file that reads writes out and
-// reads back to the same six numbers, and a failure names a line inside the file or none.
+// reads back to the same six numbers, and a failure names a line of the file, the line after it
+// (a missing line) or none.
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TInterchangeResult result = ParseWorldFile(text, world);
   if (!result) {
     Check(world == untouched && !result.Message.empty());
-    Check(result.Line >= 0 && result.Line <= 1 + std::count(text.begin(), text.end(), '\n'));
+    Check(result.Line >= 0 && result.Line <= 2 + std::count(text.begin(), text.end(), '\n'));
     return 0;
   }
   TWorldFile again;
