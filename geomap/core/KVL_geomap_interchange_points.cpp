@@ -140,9 +140,20 @@ TInterchangeResult ReadPointsFile(std::string_view Text, TCalibModel Model,
   data.NumCalQuads = static_cast<int32_t>(points.size());
   for (std::size_t i = 0; i < points.size(); ++i)
     data.CalQuads[static_cast<int>(i) + 1] = points[i];
+  const TCalibData before = Calib.CalibData();
+  const TCalibModel beforeModel = Calib.CalibModel();
   Calib.SetCalibData(data);
   Calib.StoreCalibModel(Model);
-  Calib.RecalcCalibration();
+  try {
+    Calib.RecalcCalibration();
+  } catch (const EKVLError&) {
+    // The points do not suit the model (the conic fit can fail): the calibration goes back to
+    // what it was and is refitted as before.
+    Calib.SetCalibData(before);
+    Calib.StoreCalibModel(beforeModel);
+    Calib.RecalcCalibration();
+    throw;
+  }
   TInterchangeResult result = InterchangeOk();
   result.Skipped = disabled;
   return result;

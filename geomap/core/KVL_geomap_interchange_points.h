@@ -24,5 +24,5 @@ TInterchangeResult FormatPointsFile(const TGeoCalibration& Calib, std::string& T
 // lines, stores Model (a point model) and recalculates; the map file name, caption and UTM
 // settings are kept (under cmUTM the zone and hemisphere must be set on Calib before). On failure
 // Calib is unchanged. Result.Skipped counts the disabled points. A fit error of the model
-// (EKVLError) propagates as from RecalcCalibration.
+// (EKVLError, as from RecalcCalibration) propagates after the calibration is restored.
 TInterchangeResult ReadPointsFile(std::string_view Text, TCalibModel Model, TGeoCalibration& Calib);

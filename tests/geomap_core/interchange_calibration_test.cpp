@@ -231,6 +231,19 @@ TEST(PointsFileTest, RefusesWhatItCannotHoldAndBadFiles) {
     EXPECT_EQ(calib.CalibData(), before);
     EXPECT_EQ(calib.CalibModel(), cmEquiRect);
   }
+  // Three points on one image row leave the conic fit no angle pairs: its error propagates and
+  // the calibration is as it was.
+  TSizedCalibration conic({300, 10});
+  SetPoints(conic, cmEquiRect, {{1, 2, 3, 4}, {2, 2, 3, 8}, {1, 3, 9, 4}});
+  const TCalibData before = conic.CalibData();
+  const TCalibParams params = conic.Params();
+  EXPECT_THROW(ReadPointsFile("mapX,mapY,pixelX,pixelY\n10,50,0,0\n11,50,100,0\n12,50,200,0\n",
+                              cmConicConformal, conic),
+               EKVLError);
+  EXPECT_EQ(conic.CalibData(), before);
+  EXPECT_EQ(conic.CalibModel(), cmEquiRect);
+  EXPECT_EQ(conic.Params().FEquRectPLSP, params.FEquRectPLSP);
+
   TSizedCalibration lines({10, 10});
   lines.SetCalibModel(cmParabolicIp);
   std::string text;
