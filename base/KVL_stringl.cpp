@@ -67,12 +67,21 @@ std::string ReplaceUnsafeChars(const std::string& Text) {
   return out;
 }
 
-std::string StripExtension(const std::string& Path) {
+namespace {
+size_t FileNameStart(const std::string& Path) {
   const size_t separator = Path.find_last_of("/\\");
-  const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-  const size_t point = Path.find('.', nameStart);
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+}  // namespace
+
+std::string StripExtension(const std::string& Path) {
+  const size_t point = Path.find('.', FileNameStart(Path));
   return point == std::string::npos ? Path : Path.substr(0, point);
 }
+
+std::string DirectoryPart(const std::string& Path) { return Path.substr(0, FileNameStart(Path)); }
+
+std::string FileNamePart(const std::string& Path) { return Path.substr(FileNameStart(Path)); }
 
 int32_t IndexOfText(const std::string& Text, const std::vector<std::string>& List) {
   const auto found = std::find(List.begin(), List.end(), Text);

@@ -32,6 +32,10 @@ std::string ReplaceUnsafeChars(const std::string& Text);
 // The directory part (up to and including the last "/" or "\") followed by the file name cut at
 // its first point: "C:\maps\town.old.jpg" gives "C:\maps\town".
 std::string StripExtension(const std::string& Path);
+// The directory part of a path, up to and including the last "/" or "\" ("" when there is none),
+// and the file name after it.
+std::string DirectoryPart(const std::string& Path);
+std::string FileNamePart(const std::string& Path);
 
 // 1-based index of the first entry of List equal to Text (case-sensitive), 0 when none is.
 int32_t IndexOfText(const std::string& Text, const std::vector<std::string>& List);

@@ -1,4 +1,4 @@
-// Lifecycle of the map control, Clear, the map image, and the way a picture reaches the screen.
+// Lifecycle of the map control, Clear, and the way a picture reaches the screen.
 #include "KVL_geomap.h"
 
 #include <QMouseEvent>
@@ -6,11 +6,61 @@
 
 #include "TBitmap.h"
 
+namespace {
+
+// A Qt mouse event as the controller takes it; Known is false for buttons other than the left,
+// right and middle ones.
+struct TPlainMouseEvent {
+  bool Known = true;
+  TMouseButton Button = mbLeft;
+  TShiftState Shift = 0;
+  int32_t X = 0, Y = 0;
+};
+
+TPlainMouseEvent Plain(const QMouseEvent& Event) {
+  TPlainMouseEvent plain;
+  switch (Event.button()) {
+    case Qt::NoButton:  // a move
+    case Qt::LeftButton:
+      plain.Button = mbLeft;
+      break;
+    case Qt::RightButton:
+      plain.Button = mbRight;
+      break;
+    case Qt::MiddleButton:
+      plain.Button = mbMiddle;
+      break;
+    default:
+      plain.Known = false;
+  }
+  const Qt::KeyboardModifiers keys = Event.modifiers();
+  const Qt::MouseButtons held = Event.buttons();
+  plain.Shift = (keys & Qt::ShiftModifier ? ssShift : 0) | (keys & Qt::AltModifier ? ssAlt : 0) |
+                (keys & Qt::ControlModifier ? ssCtrl : 0) | (held & Qt::LeftButton ? ssLeft : 0) |
+                (held & Qt::RightButton ? ssRight : 0) | (held & Qt::MiddleButton ? ssMiddle : 0);
+  const QPoint at = Event.position().toPoint();
+  plain.X = at.x();
+  plain.Y = at.y();
+  return plain;
+}
+
+}  // namespace
+
 TGeoMap::TGeoMap(QWidget* AOwner)
     // The front buffer has the work bitmap's format, so that handing a picture over is a plain
     // copy of rows; the screen converts it when it is shown.
-    : QWidget(AOwner), FFrontBmp(std::make_unique<TBitmap>(0, 0, pf15bit)) {
+    : QWidget(AOwner),
+      FFrontBmp(std::make_unique<TBitmap>(0, 0, pf15bit)),
+      FMouse(FView, FFrontBmp->Canvas(),
+             TMouseEvents{this, &OnMouseDown, &OnMouseMove, &OnMouseUp, &OnBeginRubberBand,
+                          &OnContinueRubberBand, &OnEndRubberBand, &OnZoomPan}) {
   resize(kDefaultWidth, kDefaultHeight);
+  // The rubber band follows the mouse with no button held.
+  setMouseTracking(true);
+  FMouse.OnRepaint = [this] { Paint(); };
+  FMouse.OnFeedbackDrawn = [this](const TPixelRect& Area) {
+    update(QRect(Area.Left, Area.Top, Area.Right - Area.Left, Area.Bottom - Area.Top));
+  };
   FCalib.OnChanged = [this] { Paint(); };
   FLandMarks.OnChanged = [this] { Paint(); };
   FLandMarks.SetSender(this);
@@ -43,13 +93,6 @@ void TGeoMap::Clear() {
   Paint();
 }
 
-void TGeoMap::SetMapBitmap(const TBitmap& Picture) {
-  FImage.Assign(Picture);
-  FRenderer.InvalidateCache();
-  FView.SetTopLeft(TPoint{0, 0});
-  Paint();
-}
-
 void TGeoMap::Paint() {
   if (FSuppressPaint) return;
   const TImageSize control = View().ControlSize();
@@ -60,24 +103,38 @@ void TGeoMap::Paint() {
   }
   FFrontBmp->Canvas().CopyRect(0, 0, control.Width, control.Height,
                                FRenderer.AuxBmp().Canvas(), 0, 0);
+  FMouse.FeedbackErased();
   update();
 }
 
-void TGeoMap::paintEvent(QPaintEvent*) {
+void TGeoMap::paintEvent(QPaintEvent* Event) {
+  // Mouse feedback asks for small areas: only those are copied out.
   QPainter painter(this);
-  painter.drawImage(0, 0, FFrontBmp->Image());
+  const QRect area = Event->rect();
+  painter.drawImage(area.topLeft(), FFrontBmp->Image(), area);
 }
 
-void TGeoMap::resizeEvent(QResizeEvent*) { Paint(); }
+void TGeoMap::resizeEvent(QResizeEvent*) {
+  View();  // the mouse reads the size even while SuppressPaint holds the picture back
+  Paint();
+}
 
 void TGeoMap::mousePressEvent(QMouseEvent* Event) {
-  const QPoint at = Event->position().toPoint();
-  const TPoint pixel = FView.ControlToMapImage(TPoint{at.x(), at.y()});
-  FLastMClickPosX = pixel.X;
-  FLastMClickPosY = pixel.Y;
-  QWidget::mousePressEvent(Event);
+  if (const TPlainMouseEvent e = Plain(*Event); e.Known)
+    FMouse.MouseDown(e.Button, e.Shift, e.X, e.Y);
 }
 
-void TGeoMap::DoZoomPan() {
-  if (OnZoomPan) OnZoomPan(this);
+void TGeoMap::mouseMoveEvent(QMouseEvent* Event) {
+  const TPlainMouseEvent e = Plain(*Event);
+  FMouse.MouseMove(e.Shift, e.X, e.Y);
+}
+
+void TGeoMap::mouseReleaseEvent(QMouseEvent* Event) {
+  if (const TPlainMouseEvent e = Plain(*Event); e.Known)
+    FMouse.MouseUp(e.Button, e.Shift, e.X, e.Y);
+}
+
+void TGeoMap::hideEvent(QHideEvent* Event) {
+  // A minimised window hides its controls spontaneously; they come back as they were.
+  if (!Event->spontaneous()) FMouse.MouseBoxAbort();
 }

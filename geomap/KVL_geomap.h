@@ -6,9 +6,10 @@
 // TGeoCalibration (KVL_geomap_calibration.h: calibration and conversions), TMapViewport
 // (KVL_geomap_viewport.h: TopLeft, Magnification, zoom history), TLandMarkStore
 // (KVL_geomap_landmarks.h), TMapRenderer (KVL_geomap_render.h: the picture and its settings,
-// drawing the overlay of KVL_geomap_graticule.h and the landmarks of KVL_geomap_symbols.h).
+// drawing the overlay of KVL_geomap_graticule.h and the landmarks of KVL_geomap_symbols.h),
+// TMapMouseController (KVL_geomap_mouse.h: panning, zooming, rubber band and mouse box).
 // KVL_geomap.cpp holds the lifecycle and painting, KVL_geomap_state.cpp the properties that
-// repaint.
+// repaint, KVL_geomap_files.cpp the map image, calibration and landmark files.
 #pragma once
 
 #include <QWidget>
@@ -17,8 +18,11 @@
 #include <string>
 
 #include "KVL_geomap_calibration.h"
+#include "KVL_geomap_files_calibration.h"
+#include "KVL_geomap_files_landmarks.h"
 #include "KVL_geomap_images.h"
 #include "KVL_geomap_landmarks.h"
+#include "KVL_geomap_mouse.h"
 #include "KVL_geomap_render.h"
 #include "KVL_geomap_types.h"
 #include "KVL_geomap_viewport.h"
@@ -51,8 +55,8 @@ class TGeoMap : public QWidget {
 
   // ---- published properties ----
 
-  bool AllowPan() const { return FMouseAction == maPan; }
-  void SetAllowPan(bool Value) { FMouseAction = Value ? maPan : maNone; }
+  bool AllowPan() const { return FMouse.AllowPan(); }
+  void SetAllowPan(bool Value) { FMouse.SetAllowPan(Value); }
   bool AntiAlias() const { return FRenderer.AntiAlias(); }
   void SetAntiAlias(bool Value);
   TCalibModel CalibModel() const { return FCalib.CalibModel(); }
@@ -84,8 +88,8 @@ class TGeoMap : public QWidget {
   void SetUTMZone(int32_t Value) { FCalib.SetUTMZone(Value); }
   THemisphere UTMHemisphere() const { return FCalib.UTMHemisphere(); }
   void SetUTMHemisphere(THemisphere Value) { FCalib.SetUTMHemisphere(Value); }
-  TMouseActMode MouseAction() const { return FMouseAction; }
-  void SetMouseAction(TMouseActMode Value) { FMouseAction = Value; }
+  TMouseActMode MouseAction() const { return FMouse.MouseAction(); }
+  void SetMouseAction(TMouseActMode Value) { FMouse.SetMouseAction(Value); }
   TShowGrat ShowGraticule() const { return FRenderer.ShowGraticule(); }
   void SetShowGraticule(TShowGrat Value);
 
@@ -95,6 +99,9 @@ class TGeoMap : public QWidget {
   // Replaces the record without recalculation or repaint; see TGeoCalibration::SetCalibData.
   void SetCalibData(const TCalibData& Data) { FCalib.SetCalibData(Data); }
   const std::string& CalibDataFile() const { return FCalDatName; }
+  // Loads the calibration file F (the first block) and its map image; a file that does not exist
+  // leaves the control without a map image (CalibDataFile and the bitmap stay). Repaints.
+  void SetCalibDataFile(const std::string& F);
   const std::string& Caption() const { return FCalib.CalibData().Caption; }
   void SetCaption(const std::string& Value) { FCalib.SetCaption(Value); }
   int32_t HighLightLandMark() const { return FLandMarks.HighLightLandMark(); }
@@ -103,8 +110,8 @@ class TGeoMap : public QWidget {
   void SetLandMarkDefault(const TLandMark& Value) { FLandMarks.SetLandMarkDefault(Value); }
   double LastClickLatitude() const;   // degrees, 0 when not valid
   double LastClickLongitude() const;  // degrees, 0 when not valid
-  int32_t LastClickPosX() const { return FLastMClickPosX; }
-  int32_t LastClickPosY() const { return FLastMClickPosY; }
+  int32_t LastClickPosX() const { return FMouse.LastClickPos().X; }
+  int32_t LastClickPosY() const { return FMouse.LastClickPos().Y; }
   int32_t LMRandomDisplayThreshold() const { return FLandMarks.LMRandomDisplayThreshold(); }
   void SetLMRandomDisplayThreshold(int32_t Value);
   double Magnification() const { return FView.Magnification(); }
@@ -112,6 +119,10 @@ class TGeoMap : public QWidget {
   // ignored. TopLeft is not adjusted.
   void SetMagnification(double Value);
   const std::string& MapImgFile() const { return FImage.FileName(); }
+  // Loads the map image file Name (OnMapImageRequest may name the file actually read; see
+  // TMapImage::Load for readers, limits and errors), shows it from its top-left pixel and
+  // repaints. A file that does not exist leaves the control without a map image.
+  void SetMapImgFile(const std::string& Name);
   int32_t MapImgWidth() const { return FImage.MapImageSize().Width; }
   int32_t MapImgHeight() const { return FImage.MapImageSize().Height; }
   const TBitmap& MapBitmap() const { return FImage.Bitmap(); }
@@ -123,7 +134,7 @@ class TGeoMap : public QWidget {
   void SetSuppressPaint(bool Value);
   TPoint TopLeft() const { return FView.TopLeft(); }
   void SetTopLeft(TPoint Value);
-  TZoomState ZoomState() const { return FZoomState; }
+  TZoomState ZoomState() const { return FMouse.ZoomState(); }
 
   // ---- view operations ----
 
@@ -143,9 +154,65 @@ class TGeoMap : public QWidget {
   TPoint ControlToMapImage(TPoint APoint) const { return FView.ControlToMapImage(APoint); }
   TPoint MapImageToControl(TPoint APoint) const { return FView.MapImageToControl(APoint); }
 
+  // Lets the user draw a box and waits for it (TMapMouseController::MouseBox: one box at a time, a
+  // second call returns false at once). A hidden control returns false at once, and hiding the
+  // control abandons the box. When the control is destroyed during the wait, the call returns
+  // false and the caller must not touch the control any more.
+  bool MouseBox(int32_t& xLo, int32_t& yLo, int32_t& xHi, int32_t& yHi) {
+    return isVisible() && FMouse.MouseBox(xLo, yLo, xHi, yHi);
+  }
+  void MouseBoxAbort() { FMouse.MouseBoxAbort(); }
+
   // The applied window layout: the zoom history stores no view in between.
   void BeginLayoutLoad() { FView.BeginLayoutLoad(); }
   void EndLayoutLoad() { FView.EndLayoutLoad(); }
+
+  // ---- map image files (KVL_geomap_images.h) ----
+
+  // Writes the calibration to FileName's stem + ".xml" under DataID and the map image as JPEG
+  // beside it; MapImgFile becomes the bare name stem + ".jpg". Each file is replaced atomically.
+  void SaveMap(const std::string& FileName, const std::string& DataID);
+  // Renames the map image file within its directory to Name made safe (see ReplaceUnsafeChars),
+  // keeping the extension. False, with nothing changed, when there is no such file or the file
+  // system refuses.
+  bool RenameMapImg(const std::string& Name);
+  // Resamples the map image so that its longer edge gets LongerEdgeLength pixels.
+  void ResizeMap(int32_t LongerEdgeLength);
+  // Resamples the map image by Magnification (AntiAlias chooses averaging), scales the
+  // calibration points with it and recalculates. Errors as TMapImage::Resample, changing nothing.
+  void ResizeMap(double Magnification);
+  // Writes a blank graticule map of the box as FName's stem + ".bmp" with its calibration as
+  // stem + ".xml", and loads both.
+  void CreateAndLoadEmptyMap(const std::string& FName, double LatLow, double LongLow,
+                             double LatHigh, double LongHigh, double dLat, double dLong,
+                             int32_t Wid, int32_t Hgt, TOnDrawMapDataEvent OnDrawMapData);
+
+  // ---- calibration files (KVL_geomap_files_calibration.h) ----
+  // The writers store MapImgFile as the calibration's map file name. A successful read loads the
+  // map image the block names (repainting); a failed one changes nothing.
+
+  void WriteCalDataToOpenXMLFile(TTextFile& File, bool WithDeclaration, const std::string& DataID);
+  void SaveCalDataAsXML(const std::string& FileName, const std::string& DataID);
+  void SaveCalDataAsXML(TStream& OutStream, const std::string& DataID);
+  TCalFileResult ReadCalDataFromOpenXMLFile(TTextFile& File, const std::string& DataID);
+  TCalFileResult LoadCalDataFromXML(const std::string& FName, const std::string& DataID);
+  TCalFileResult LoadCalDataFromXML(TMemoryStream& InStream, const std::string& DataID);
+
+  // ---- landmark files (KVL_geomap_files_landmarks.h) ----
+
+  void WriteLandMarksToOpenXMLFile(TTextFile& File, bool XmlDeclaration,
+                                   const std::string& DataID) const {
+    ::WriteLandMarksToOpenXMLFile(FLandMarks, File, XmlDeclaration, DataID);
+  }
+  void SaveLandmarks(const std::string& FileName, const std::string& DataID) const {
+    ::SaveLandmarks(FLandMarks, FileName, DataID);
+  }
+  // Does not repaint.
+  TLandMarkReadResult ReadLandMarksFromOpenXMLFile(TTextFile& File, const std::string& DataID) {
+    return ::ReadLandMarksFromOpenXMLFile(FLandMarks, File, DataID);
+  }
+  // Repaints when the file could be opened.
+  TLandMarkReadResult LoadLandMarks(const std::string& FName, const std::string& DataID);
 
   // ---- the rooms, for what the facade does not forward ----
 
@@ -154,6 +221,7 @@ class TGeoMap : public QWidget {
   const TMapViewport& Viewport() const { return FView; }
   const TLandMarkStore& LandMarks() const { return FLandMarks; }
   const TMapRenderer& Renderer() const { return FRenderer; }
+  const TMapMouseController& Mouse() const { return FMouse; }
 
   // ---- calibration and conversions (KVL_geomap_calibration.h) ----
 
@@ -258,16 +326,32 @@ class TGeoMap : public QWidget {
   TMapImgRequestEvent OnMapImageRequest;
   TLandMarkActionEvent OnLandMarkAction;
   TZoomPanEvent OnZoomPan;
+  // Raised by the mouse handlers: on a press and a move after the control's own work, on a release
+  // before it.
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
-  // Records the map image pixel of the press (LastClickPosX/Y).
+  // Qt's mouse events, as the left, right and middle buttons give them, go to the controller.
   void mousePressEvent(QMouseEvent* Event) override;
-
-  void DoZoomPan();
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  // A control that is hidden abandons the mouse box it waits for.
+  void hideEvent(QHideEvent* Event) override;
 
  private:
+  // OnDataLoading for the image room.
+  TImageProgress LoadingProgress();
+  // After a new picture: a stale cache, the view from the image's top-left pixel.
+  void ShowNewImage();
+  // Loads a map image through OnMapImageRequest without repainting; false when there is no file.
+  bool LoadMapImage(const std::string& Name);
+  // After a calibration was read: its map image loaded.
+  TCalFileResult TakeReadCalibration(TCalFileResult Result);
+
   // The viewport told the control's size: the widget's geometry is the one home of that size.
   TMapViewport& View();
 
@@ -279,10 +363,8 @@ class TGeoMap : public QWidget {
   TMapRenderer FRenderer{FImage, FCalib, FView, FLandMarks};
   std::unique_ptr<TBitmap> FFrontBmp;  // what the screen shows, 15 bits per pixel; paintEvent only
                                        // copies it
+  // Draws its feedback on the front buffer.
+  TMapMouseController FMouse;
   bool FSuppressPaint = false;
-  TMouseActMode FMouseAction = maPan;
-  TZoomState FZoomState = zsNormal;
-  int32_t FLastMClickPosX = 0;  // map image pixel of the last mouse-button press
-  int32_t FLastMClickPosY = 0;
   std::string FCalDatName;
 };

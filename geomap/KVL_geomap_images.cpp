@@ -1,8 +1,39 @@
 #include "KVL_geomap_images.h"
 
+#include <QFileInfo>
+#include <cmath>
+#include <cstdio>
+
+#include "BmpFile.h"
+#include "JpegCodec.h"
 #include "KVL_geomap_memory.h"
 #include "KVL_kvlbase.h"
 #include "TBitmap.h"
+
+namespace {
+
+TJpegProgress JpegProgressOf(const TImageProgress& Progress) {
+  if (!Progress) return {};
+  return [&Progress](TJpegProgressStage Stage, uint8_t Percent) {
+    Progress(Stage == jpsStarting  ? psStarting
+             : Stage == jpsRunning ? psRunning
+                                   : psEnding,
+             Percent);
+  };
+}
+
+// Sizes in messages may come from a resampling factor far beyond any integer type.
+std::string WholeNumber(double Value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f", Value);
+  return text;
+}
+
+void Report(const TImageProgress& Progress, TProgressStage Stage, uint8_t Percent) {
+  if (Progress) Progress(Stage, Percent);
+}
+
+}  // namespace
 
 TMapImage::TMapImage() : GrafBmp(std::make_unique<TBitmap>(0, 0, pfDevice)) {}
 
@@ -10,16 +41,79 @@ TMapImage::~TMapImage() = default;
 
 TImageSize TMapImage::BitmapSize() const { return TImageSize{GrafBmp->Width(), GrafBmp->Height()}; }
 
+void TMapImage::Fail(const std::string& Reason) const {
+  throw EKVLGeoMapError(ComponentMessage(FName, Reason));
+}
+
+void TMapImage::CheckPixelLimit(double Width, double Height) const {
+  if (Width * Height <= double(kMaxMapPixels)) return;
+  Fail("Cannot use map image, maximum of " + std::to_string(kMaxMapPixels) +
+       " pixels exceeded (size of map is " + WholeNumber(Width) + " x " + WholeNumber(Height) +
+       ")");
+}
+
 void TMapImage::Assign(const TBitmap& Picture) {
-  const int64_t pixels = int64_t{Picture.Width()} * Picture.Height();
-  if (pixels > kMaxMapPixels) {
-    throw EKVLGeoMapError(ComponentMessage(
-        FName, "Cannot use map image, maximum of " + std::to_string(kMaxMapPixels) +
-                   " pixels exceeded (size of map is " + std::to_string(Picture.Width()) + " x " +
-                   std::to_string(Picture.Height()) + ")"));
-  }
+  CheckPixelLimit(Picture.Width(), Picture.Height());
   AllocateOrFail(FName, [&] { GrafBmp->Assign(Picture); });
   FMapImgName = kUnknownImageName;
+  FSize = BitmapSize();
+}
+
+bool TMapImage::Load(const std::string& RequestedName, const std::string& FileToRead,
+                     const TImageProgress& Progress) {
+  const QFileInfo file(QString::fromStdString(FileToRead));
+  if (!file.isFile()) {
+    Forget();
+    return false;
+  }
+  const QString extension = file.suffix().toLower();
+  if (extension == "jpg" || extension == "jpeg") {
+    const QByteArray data = ReadJpegFile(file.filePath());
+    const QSize declared = JpegImageSize(data);
+    CheckPixelLimit(declared.width(), declared.height());
+    const QImage picture = DecodeJpegFileData(file.filePath(), data, JpegProgressOf(Progress));
+    AllocateOrFail(FName, [&] { GrafBmp->Assign(picture, pfDevice); });
+  } else if (extension == "bmp") {
+    const QSize declared = BmpImageSize(FileToRead);
+    CheckPixelLimit(declared.width(), declared.height());
+    Report(Progress, psStarting, 0);
+    AllocateOrFail(FName, [&] { GrafBmp->LoadFromFile(FileToRead); });
+    Report(Progress, psEnding, 100);
+  } else {
+    CheckPixelLimit(GrafBmp->Width(), GrafBmp->Height());
+  }
+  FMapImgName = RequestedName;
+  FSize = BitmapSize();
+  return true;
+}
+
+void TMapImage::SaveJpeg(const std::string& FileName, const TImageProgress& Progress) const {
+  EncodeJpegFile(GrafBmp->Image(), QString::fromStdString(FileName), TJpegWriteOptions{},
+                 JpegProgressOf(Progress));
+}
+
+void TMapImage::Resample(double Factor, bool Smooth) {
+  if (FSize.Width <= 0 || FSize.Height <= 0) Fail("Cannot resize the map: there is no map image");
+  if (!std::isfinite(Factor) || Factor <= 0.0) {
+    Fail("Cannot resize the map by the factor " + std::to_string(Factor) +
+         ": it must be a positive number");
+  }
+  const double width = std::nearbyint(FSize.Width * Factor);
+  const double height = std::nearbyint(FSize.Height * Factor);
+  if (width < 1.0 || height < 1.0) {
+    Fail("Cannot resize the map by the factor " + std::to_string(Factor) +
+         ": the map would have no pixels");
+  }
+  CheckPixelLimit(width, height);
+  const auto w = static_cast<int32_t>(width);
+  const auto h = static_cast<int32_t>(height);
+  AllocateOrFail(FName, [&] {
+    const QImage resampled =
+        GrafBmp->Image().scaled(w, h, Qt::IgnoreAspectRatio,
+                                Smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    if (resampled.isNull()) throw std::bad_alloc();
+    GrafBmp->Assign(resampled, pfDevice);
+  });
   FSize = BitmapSize();
 }
 

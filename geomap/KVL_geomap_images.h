@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "KVL_geomap_types.h"
 
 class TBitmap;
+
+// Progress of reading or writing an image file, percentages 0 ... 100.
+using TImageProgress = std::function<void(TProgressStage Stage, uint8_t PercentDone)>;
 
 class TMapImage final : public TMapImageExtent {
  public:
@@ -30,16 +34,36 @@ class TMapImage final : public TMapImageExtent {
   // The file the image came from, kUnknownImageName for one taken over from memory, empty when
   // there is none.
   const std::string& FileName() const { return FMapImgName; }
+  // Renames the image without touching a file (the image was saved or its file renamed).
+  void SetFileName(const std::string& Value) { FMapImgName = Value; }
   TImageSize MapImageSize() const override { return FSize; }
   TImageSize BitmapSize() const override;
 
   // Copies Picture in as the map image named kUnknownImageName. A picture of more than
   // kMaxMapPixels raises EKVLGeoMapError and changes nothing.
   void Assign(const TBitmap& Picture);
+  // Reads FileToRead as the map image called RequestedName. The extension chooses the reader:
+  // ".jpg" and ".jpeg" JPEG, ".bmp" BMP, any other keeps the bitmap's picture as the image.
+  // Returns false, after Forget, when FileToRead does not exist. The size is checked against
+  // kMaxMapPixels from the file's header, before any pixel is decoded; a refused or undecodable
+  // file raises (EKVLGeoMapError, EJpegError, or std::runtime_error for BMP) and changes nothing.
+  bool Load(const std::string& RequestedName, const std::string& FileToRead,
+            const TImageProgress& Progress);
+  // Writes the bitmap as a JPEG file with the encoder's default settings, replacing FileName
+  // atomically; EJpegError names the file and the reason.
+  void SaveJpeg(const std::string& FileName, const TImageProgress& Progress) const;
+  // Resamples the picture by Factor to nint(width x Factor) by nint(height x Factor) pixels
+  // (ties to even), averaging source pixels when Smooth, picking them otherwise. Raises
+  // EKVLGeoMapError and changes nothing without an image, for a factor that is not finite and
+  // positive, and for a result without pixels or beyond kMaxMapPixels.
+  void Resample(double Factor, bool Smooth);
   // No map image any more: empty name, size 0 x 0; the bitmap keeps its picture.
   void Forget();
 
  private:
+  void CheckPixelLimit(double Width, double Height) const;
+  [[noreturn]] void Fail(const std::string& Reason) const;
+
   std::string FName;
   std::unique_ptr<TBitmap> GrafBmp;
   std::string FMapImgName;

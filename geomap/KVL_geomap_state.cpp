@@ -97,12 +97,12 @@ void TGeoMap::BringLocationToCenter(double Latitude, double Longitude) {
 
 double TGeoMap::LastClickLatitude() const {
   bool valid = false;
-  const double lat = CalcLatitude(FLastMClickPosX, FLastMClickPosY, valid);
+  const double lat = CalcLatitude(FMouse.LastClickPos(), valid);
   return valid ? lat : 0.0;
 }
 
 double TGeoMap::LastClickLongitude() const {
   bool valid = false;
-  const double lon = CalcLongitude(FLastMClickPosX, FLastMClickPosY, valid);
+  const double lon = CalcLongitude(FMouse.LastClickPos(), valid);
   return valid ? lon : 0.0;
 }

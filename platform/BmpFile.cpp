@@ -5,12 +5,15 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <climits>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
 
 constexpr int kFileHeaderBytes = 14;
 constexpr int kInfoHeaderBytes = 40;
+constexpr uint32_t kCoreHeaderBytes = 12;  // the OS/2 header: 16-bit sizes
 constexpr int kBitCountOffset = kFileHeaderBytes + 14;  // biBitCount in BITMAPINFOHEADER
 constexpr int kPaletteEntries = 16;
 constexpr uint32_t kPixelsPerMetre = 3780;  // 96 dots per inch
@@ -89,6 +92,33 @@ QImage ReadBmpFile(const std::string& FileName, int& BitsPerPixel) {
   return image;
 }
 
+QSize BmpImageSize(const std::string& FileName) {
+  QFile file(QString::fromStdString(FileName));
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error("Cannot open file \"" + FileName + "\"");
+  }
+  // Read here rather than by Qt's reader, which refuses large sizes as invalid files.
+  const QByteArray header = file.read(kFileHeaderBytes + 14);
+  const auto byte = [&](int At) { return static_cast<uint32_t>(static_cast<uchar>(header[At])); };
+  const auto u16 = [&](int At) { return byte(At) | byte(At + 1) << 8; };
+  const auto u32 = [&](int At) { return u16(At) | u16(At + 2) << 16; };
+  constexpr int kInfo = kFileHeaderBytes;
+  const auto knownHeader = [](uint32_t Bytes) {
+    for (const uint32_t known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u})
+      if (Bytes == known) return true;
+    return false;
+  };
+  if (header.size() < kFileHeaderBytes + 14 || !header.startsWith("BM") ||
+      !knownHeader(u32(kInfo)) || u16(kInfo + (u32(kInfo) == kCoreHeaderBytes ? 8 : 12)) != 1) {
+    throw std::runtime_error("Bitmap image is not valid");  // not a header: no size to believe
+  }
+  if (u32(kInfo) == kCoreHeaderBytes) return QSize(int(u16(kInfo + 4)), int(u16(kInfo + 6)));
+  const int32_t width = static_cast<int32_t>(u32(kInfo + 4));
+  const int64_t height = std::abs(int64_t{static_cast<int32_t>(u32(kInfo + 8))});  // < 0: top-down
+  if (width < 0 || height > INT32_MAX) throw std::runtime_error("Bitmap image is not valid");
+  return QSize(width, static_cast<int>(height));
+}
+
 void WriteBmpFile(const QImage& Image, const std::string& FileName) {
   QSaveFile file(QString::fromStdString(FileName));
   bool written = file.open(QIODevice::WriteOnly);
@@ -102,6 +132,7 @@ void WriteBmpFile(const QImage& Image, const std::string& FileName) {
     }
   }
   if (!written || !file.commit()) {
-    throw std::runtime_error("Cannot create file \"" + FileName + "\"");
+    throw std::runtime_error("Cannot create file \"" + FileName + "\": " +
+                             file.errorString().toStdString());
   }
 }

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,26 @@ bool RunDecoder(TDecoder& D) {
   return true;
 }
 
+// Reads only the headers, for the size. Same discipline as RunDecoder.
+bool RunHeaderReader(TDecoder& D, QSize& Size) {
+  jpeg_decompress_struct& info = D.Info;
+  info.err = jpeg_std_error(&D.Errors.Base);
+  D.Errors.Base.error_exit = JumpOnError;
+  D.Errors.Base.emit_message = FailOnTruncation;
+  if (setjmp(D.Errors.Jump)) {
+    info.err->format_message(reinterpret_cast<j_common_ptr>(&info), D.Reason);
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, D.Data, D.Size);
+  jpeg_read_header(&info, TRUE);
+  Size = QSize(static_cast<int>(std::min<JDIMENSION>(info.image_width, INT_MAX)),
+               static_cast<int>(std::min<JDIMENSION>(info.image_height, INT_MAX)));
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
 QImage Decode(const QByteArray& Data, const TJpegProgress& Progress, const QString& Source) {
   TDecoder decoder;
   decoder.Data = reinterpret_cast<const unsigned char*>(Data.constData());
@@ -226,11 +247,30 @@ QImage DecodeJpeg(const QByteArray& Data, const TJpegProgress& Progress) {
 }
 
 QImage DecodeJpegFile(const QString& FileName, const TJpegProgress& Progress) {
+  return DecodeJpegFileData(FileName, ReadJpegFile(FileName), Progress);
+}
+
+QImage DecodeJpegFileData(const QString& FileName, const QByteArray& Data,
+                          const TJpegProgress& Progress) {
+  return Decode(Data, Progress, QStringLiteral("file \"%1\"").arg(FileName));
+}
+
+QSize JpegImageSize(const QByteArray& Data) {
+  TDecoder decoder;
+  decoder.Data = reinterpret_cast<const unsigned char*>(Data.constData());
+  decoder.Size = static_cast<unsigned long>(Data.size());
+  QSize size;
+  if (!RunHeaderReader(decoder, size))
+    throw EJpegError(std::string("JPEG data: ") + decoder.Reason);
+  return size;
+}
+
+QByteArray ReadJpegFile(const QString& FileName) {
   QFile file(FileName);
   if (!file.open(QIODevice::ReadOnly))
     throw EJpegError(QStringLiteral("JPEG file \"%1\": %2").arg(FileName, file.errorString())
                          .toStdString());
-  return Decode(file.readAll(), Progress, QStringLiteral("file \"%1\"").arg(FileName));
+  return file.readAll();
 }
 
 QByteArray EncodeJpeg(const QImage& Image, const TJpegWriteOptions& Options,

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +31,14 @@ using TJpegProgress = std::function<void(TJpegProgressStage Stage, uint8_t Perce
 QImage DecodeJpeg(const QByteArray& Data, const TJpegProgress& Progress = {});
 // As DecodeJpeg, for the contents of a file; the error message names the file.
 QImage DecodeJpegFile(const QString& FileName, const TJpegProgress& Progress = {});
+
+// For callers that look at the size before decoding: the file's bytes (the error names the file
+// and the reason), the pixel size its headers declare (without decoding anything), and the
+// decoding of bytes read from FileName (errors as DecodeJpegFile).
+QByteArray ReadJpegFile(const QString& FileName);
+QSize JpegImageSize(const QByteArray& Data);
+QImage DecodeJpegFileData(const QString& FileName, const QByteArray& Data,
+                          const TJpegProgress& Progress = {});
 
 struct TJpegWriteOptions {
   int Quality = 75;          // 1..100, libjpeg's quality scale

@@ -81,6 +81,11 @@ const QImage& TBitmap::Image() const {
 
 void TBitmap::Assign(const QImage& Picture) { Replace(Converted(Picture, FFormat)); }
 
+void TBitmap::Assign(const QImage& Picture, TPixelFormat Format) {
+  Replace(Converted(Picture, Format));
+  TakeFormat(Format);
+}
+
 void TBitmap::Assign(const TBitmap& Other) {
   if (&Other == this) return;
   Replace(Other.Image().copy(), Other.FWidth, Other.FHeight);

@@ -41,6 +41,8 @@ class TBitmap {
   const QImage& Image() const;
   // Takes the picture and size of Picture, converted to this bitmap's format.
   void Assign(const QImage& Picture);
+  // Takes the picture and size of Picture in the given format.
+  void Assign(const QImage& Picture, TPixelFormat Format);
   // Takes picture, size and format of Other.
   void Assign(const TBitmap& Other);
   // The picture as it is written to files: pf4bit as a Format_Indexed8 image with the 16 colours

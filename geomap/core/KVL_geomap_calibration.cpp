@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "KVL_geomap_calibration_conversion.h"
 #include "KVL_geomap_calibration_solver.h"
 #include "KVL_matrix.h"
 
@@ -230,6 +231,22 @@ bool TGeoCalibration::RemoveCalibPoint(int32_t PixPosX, int32_t PixPosY) {
   }
   RecalcCalibration();
   return removed;
+}
+
+void TGeoCalibration::ScalePixelPositions(double Factor) {
+  const auto scaled = [Factor](int32_t Pixel) { return RoundPixel(Pixel * Factor); };
+  for (int32_t line = 1; line <= FCalibData.NumCalLines; ++line) {
+    TCalibLine& calLine = FCalibData.CalLines[line];
+    for (int32_t point = 1; point <= calLine.NumPoints; ++point) {
+      TPoint& pixel = calLine.CalPoints[point];
+      pixel = TPoint{scaled(pixel.X), scaled(pixel.Y)};
+    }
+  }
+  for (int32_t quad = 1; quad <= FCalibData.NumCalQuads; ++quad) {
+    TCalQuad& calQuad = FCalibData.CalQuads[quad];
+    calQuad.MapX = scaled(calQuad.MapX);
+    calQuad.MapY = scaled(calQuad.MapY);
+  }
 }
 
 void TGeoCalibration::RestoreLastDeletedCalPoint() {

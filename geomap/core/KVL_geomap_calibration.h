@@ -98,6 +98,9 @@ class TGeoCalibration {
   bool RemoveCalibPoint(int32_t PixPosX, int32_t PixPosY);
   void RestoreLastDeletedCalPoint();
   void ClearCalibData();
+  // Multiplies the pixel position of every calibration point by Factor, rounded to the nearest
+  // pixel with ties to even, for a map image resampled by Factor. Recalculates nothing.
+  void ScalePixelPositions(double Factor);
   void RecalcCalibration();
   // Standard deviations (map image pixels) of stored minus recomputed pixel positions.
   void CalibQuality(double& QualX, double& QualY) const;

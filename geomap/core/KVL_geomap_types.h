@@ -194,7 +194,7 @@ struct TLandMark {
   friend bool operator==(const TLandMark&, const TLandMark&) = default;
 };
 
-// Integer rectangle of the image decoder's progress report.
+// Integer rectangle: the image decoder's progress report, the area a mouse feedback figure changed.
 struct TPixelRect {
   int32_t Left = 0;
   int32_t Top = 0;

@@ -70,6 +70,8 @@ class TMapViewport {
   // Centres the view on a map image pixel, keeping the view within the image's right and bottom
   // edges and TopLeft at or above 0.
   void BringImagePixelToCenterWithin(TPoint APoint);
+  // Half the control's extent in map image pixels, rounded: TopLeft plus this is the view's centre.
+  TPoint HalfViewInImagePixels() const;
 
   // ---- conversions between control pixels and map image pixels ----
 
@@ -77,9 +79,6 @@ class TMapViewport {
   TPoint MapImageToControl(TPoint APoint) const;
 
  private:
-  // Half the control's extent in map image pixels, rounded.
-  TPoint HalfViewInImagePixels() const;
-
   const TMapImageExtent& FImage;
   TPoint FTopLeft;
   double FMagnify = 1.0;

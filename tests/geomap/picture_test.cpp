@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include "KVL_geobasics.h"
 #include "KVL_geomap.h"
@@ -19,14 +20,15 @@ void SavePicture(const TGeoMap& Map, const char* Name) {
   EXPECT_TRUE(Map.FrontBuffer().Image().save(file)) << file.toStdString();
 }
 
-int CountColour(const TGeoMap& Map, TColor Colour) {
+int CountColour(const TBitmap& shown, TColor Colour) {
   int count = 0;
-  const TBitmap& shown = Map.FrontBuffer();
   for (int32_t y = 0; y < shown.Height(); ++y) {
     for (int32_t x = 0; x < shown.Width(); ++x) count += shown.Canvas().Pixel(x, y) == Colour;
   }
   return count;
 }
+
+int CountColour(const TGeoMap& Map, TColor Colour) { return CountColour(Map.FrontBuffer(), Colour); }
 
 TGeoMap& ShowLandMap(TGeoMap& Map, int32_t Width, int32_t Height) {
   Map.resize(Width, Height);
@@ -79,6 +81,61 @@ TEST(Picture, UTMMapWithItsGrid) {
   SavePicture(map, "picture_utm_map.png");
   EXPECT_GT(CountColour(map, map.ColorGraticule()), 300);
   EXPECT_GT(CountColour(map, map.ColorCalibPoints()), 3 * 40);
+}
+
+TEST(Picture, GeneratedBlankMap) {
+  QTemporaryDir dir;
+  TGeoMap map;
+  map.resize(520, 420);
+  map.show();
+  map.CreateAndLoadEmptyMap(dir.filePath("blank").toStdString(), 47.0, 15.75, 48.0, 17.0, 0.25,
+                            0.25, 500, 400, nullptr);
+  map.SetShowGraticule(sgPoints);
+  // The BMP as written, and the map as the control shows it with its nine calibration marks.
+  EXPECT_TRUE(map.MapBitmap().Image().save(
+      QDir(QCoreApplication::applicationDirPath()).filePath("blank_map_bitmap.png")));
+  SavePicture(map, "picture_blank_map.png");
+  EXPECT_GT(CountColour(map.MapBitmap(), 0x00C0C0C0), 3 * 300) << "dashed silver graticule";
+  EXPECT_GT(CountColour(map, map.ColorCalibPoints()), 9 * 20);
+}
+
+TEST(Picture, JpegMapLoadedWithItsCalibrationAndLandmarkFiles) {
+  QTemporaryDir dir;
+  const auto path = [&](const char* Name) { return dir.filePath(Name).toStdString(); };
+  {
+    TGeoMap author;
+    ShowLandMap(author, 400, 300);
+    TBitmap scan(400, 300);
+    scan.Canvas().SetBrushColor(kLand);
+    scan.Canvas().FillRect(0, 0, 400, 300);
+    scan.Canvas().SetPenColor(0x00C08040);  // a river
+    scan.Canvas().SetPenWidth(6);
+    scan.Canvas().MoveTo(0, 240);
+    scan.Canvas().LineTo(400, 60);
+    author.SetMapBitmap(scan);
+    author.SetCalibModel(cmEquiRect);
+    author.AddCalibPoint(45.25, 8.0, 100, 75);
+    author.AddCalibPoint(45.25, 10.0, 300, 75);
+    author.AddCalibPoint(43.75, 8.0, 100, 225);
+    author.SaveMap(path("valley.jpg"), "valley");
+    for (int k = 0; k < 5; ++k) {
+      author.AddLandMark(44.0 + 0.3 * k, 8.2 + 0.4 * k, 0.0, lmTriangle, 1, "Hut " + std::to_string(k),
+                         0.0, k, 0x000000C0, 0x0000FFFF, 10, false, 0, 0);
+    }
+    author.SaveLandmarks(path("valley_landmarks.xml"), "valley");
+  }
+  TGeoMap map;
+  map.resize(400, 300);
+  map.show();
+  map.OnMapImageRequest = [&](TGeoMap*, std::string& FileName) { FileName = path(FileName.c_str()); };
+  ASSERT_TRUE(map.LoadCalDataFromXML(path("valley.xml"), "valley"));
+  ASSERT_TRUE(map.LoadLandMarks(path("valley_landmarks.xml"), "valley"));
+  map.SetShowGraticule(sgPointsAndLines);
+  SavePicture(map, "picture_jpeg_map_with_files.png");
+  EXPECT_EQ(map.MapImgWidth(), 400);
+  EXPECT_EQ(map.NumLandMarks(), 5);
+  EXPECT_GT(CountColour(map, map.ColorGraticule()), 400);
+  EXPECT_GT(CountColour(map, 0x0000FFFF), 5 * 20) << "filled triangles";
 }
 
 }  // namespace

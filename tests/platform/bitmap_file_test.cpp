@@ -102,7 +102,8 @@ TEST_F(BitmapFile, UnwritableFileThrowsAndReplacingWorks) {
   TBitmap bitmap(2, 2);
   const std::string nowhere = Path("no/such/dir/map.bmp");
   EXPECT_TRUE(Raises<std::runtime_error>([&] { bitmap.SaveToFile(nowhere); },
-                                         "Cannot create file \"" + nowhere + "\""));
+                                         "Cannot create file \"" + nowhere +
+                                             "\": No such file or directory"));
   const std::string file = Path("again.bmp");
   Write(file, QByteArray("old content"));
   bitmap.SaveToFile(file);

@@ -149,3 +149,68 @@ string(CONCAT calib_help "biquadraticpn.*conicconformal.*millercylindrical.*equi
   "--pixels.*--coords.*--precision.*Exit status")
 set_tests_properties(geomap.calib_help PROPERTIES LABELS tools
   PASS_REGULAR_EXPRESSION "${calib_help}")
+
+# --file: the calibration of a calibration file, refitted: the equirect map above with two blocks
+# (the second is taken by its identifier, whatever the case) and a UTM block.
+file(WRITE ${case_dir}/calibrations.xml [=[<?xml version="1.0"?>
+
+<!-- TGeoMap Calibration / KVL Component Suite -->
+<geomap sig="DURERodov" vers="1.0" id="first" model="biquadraticpn" map="a.jpg" caption="A">
+<calquads npoints="1">
+[50.00000,10.00000,0,0]
+</calquads>
+</geomap>
+<!-- TGeoMap Calibration / KVL Component Suite -->
+<geomap sig="DURERodov" vers="1.0" id="Valley" model="equirect" map="valley.jpg" caption="Valley">
+<corners>
+[50.00000,10.00000] [46.00000,10.00000] [46.00000,14.00000] [50.00000,14.00000]
+</corners>
+<calquads npoints="4">
+[50.00000,10.00000,0,0] [50.00000,14.00000,400,0] [46.00000,10.00000,0,400] [48.50000,11.00000,100,150]
+</calquads>
+</geomap>
+<geomap sig="DURERodov" vers="1.0" id="grid" model="utm" map="grid.jpg" caption="Grid">
+<utmzone>32</utmzone>
+<utmsouth>FALSE</utmsouth>
+<ellipsoid>gelWGS84</ellipsoid>
+<calquads npoints="3">
+[5400000.00000,500000.00000,0,0] [5400000.00000,510000.00000,1000,0] [5390000.00000,500000.00000,0,1000]
+</calquads>
+</geomap>
+<geomap sig="DURERodov" vers="1.0" id="broken" model="equirect">
+<calquads npoints="2">
+[50.00000,10.00000,0,0]
+</calquads>
+</geomap>
+]=])
+set(calibrations ${case_dir}/calibrations.xml)
+
+geomap_case(calib_file_report ARGS calib --file ${calibrations} --id valley --precision 3
+  INPUT ""
+  OUTPUT_MATCHES "^latitude = c1 \\+ c2\\*x \\+ c3\\*y:  50  ${zero}  -0\\.01
+longitude = c1 \\+ c2\\*x \\+ c3\\*y:  10  0\\.01  ${zero}
+.*
+ line +latitude +longitude +x +y +fitted x +fitted y +dx +dy
+ +1 +50\\.000 +10\\.000 +0 +0 +0 +0 +0 +0
+ +2 +50\\.000 +14\\.000 +400 +0 +400 +0 +0 +0
+ +3 +46\\.000 +10\\.000 +0 +400 +0 +400 +0 +0
+ +4 +48\\.500 +11\\.000 +100 +150 +100 +150 +0 +0
+rms residual 0\\.000 pixels over 4 of 4 points
+$")
+
+geomap_case(calib_file_utm_pixels ARGS calib --file ${calibrations} --id grid --pixels
+  --precision 6
+  INPUT "500 500\n"
+  OUTPUT "48.708013 9.067963\n")  # as calib_utm_pixels gives for the same point
+
+geomap_case(calib_file_missing_block ARGS calib --file ${calibrations} --id nowhere
+  INPUT "" OUTPUT "" STATUS 1 STDERR "calibrations.xml: no calibration block with the identifier \"nowhere\"\n$")
+geomap_case(calib_file_bad_block ARGS calib --file ${calibrations} --id broken
+  INPUT "" OUTPUT "" STATUS 1
+  STDERR "calibrations.xml: line 27: specified number of calibration points and actual number does not match\n$")
+geomap_case(calib_file_missing ARGS calib --file ${case_dir}/none.xml
+  INPUT "" OUTPUT "" STATUS 1 STDERR "none.xml: cannot open the calibration file\n$")
+geomap_case(calib_file_with_model ARGS calib --file ${calibrations} --model utm
+  INPUT "" OUTPUT "" STATUS 2 STDERR "--file takes the model")
+geomap_case(calib_id_without_file ARGS calib --model equirect --points ${equirect_points} --id a
+  INPUT "" OUTPUT "" STATUS 2 STDERR "--id goes with --file")

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "KVL_geomap_calibration.h"
+#include "KVL_geomap_files_calibration.h"
 #include "calib_points.h"
 #include "calib_report.h"
 #include "commands.h"
@@ -24,10 +25,16 @@ namespace {
 constexpr const char* kHelp =
     "usage: geomap calib --model NAME --points FILE [--precision N] [--pixels | --coords]\n"
     "       geomap calib --model utm --zone Z [--south] [--ellipsoid ID] --points FILE ...\n"
+    "       geomap calib --file FILE [--id ID] [--precision N] [--pixels | --coords]\n"
     "\n"
     "Fits the calibration model NAME to the calibration points in FILE. Without --pixels\n"
     "and --coords it reports the fit; with one of them it converts the lines of standard\n"
     "input with the fitted calibration.\n"
+    "\n"
+    "With --file the calibration comes from a calibration file of the map control (the\n"
+    "block ID, or the first block): its model, zone, ellipsoid and points, refitted. Its\n"
+    "points are numbered in the report in the order of the file; a parabolicip\n"
+    "calibration is reported by its quality only.\n"
     "\n"
     "Models (the names of calibration files) and the points each needs at least:\n"
     "  biquadraticpn      second-order polynomials in both directions          6\n"
@@ -59,6 +66,8 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --model NAME    calibration model, see above (case does not matter)\n"
     "  --points FILE   calibration points\n"
+    "  --file FILE     calibration file (instead of --model and --points)\n"
+    "  --id ID         data identifier of the block in the calibration file\n"
     "  --zone Z        UTM zone of the points, 1 ... 60 (utm only, required)\n"
     "  --south         southern hemisphere (utm only)\n"
     "  --ellipsoid ID  reference ellipsoid (utm only), default gelWGS84; the identifiers\n"
@@ -74,9 +83,9 @@ constexpr const char* kHelp =
     "unchanged; a line that cannot be converted is reported on standard error with its\n"
     "line number and gives an empty output line.\n"
     "\n"
-    "Exit status: 0 on success; 1 when the points file cannot be read, has a bad line or\n"
-    "too few points, the fit fails, or some input line did not convert; 2 for a bad\n"
-    "command line.\n"
+    "Exit status: 0 on success; 1 when the points or calibration file cannot be read, has\n"
+    "a bad line or too few points, the fit fails, or some input line did not convert; 2\n"
+    "for a bad command line.\n"
     "\n"
     "Example (points of a map at 100 pixels a degree with 50N 10E at the top left):\n"
     "  echo \"150 250\" | geomap calib --model equirect --points map.txt --pixels\n"
@@ -97,6 +106,8 @@ struct Options {
   std::string modelName;
   TCalibModel model = cmUndefined;
   std::string pointsFile;
+  std::string calibFile;
+  std::optional<std::string> dataId;
   std::optional<int> zone;
   bool south = false;
   std::optional<TGeoEllipsoid> ellipsoid;
@@ -135,6 +146,14 @@ int MinimumPoints(TCalibModel model) {
 
 // Checks what the options say together once they are all read.
 std::optional<int> CheckOptions(Options& options) {
+  if (!options.calibFile.empty()) {
+    if (!options.modelName.empty() || !options.pointsFile.empty() || options.zone ||
+        options.south || options.ellipsoid) {
+      return UsageError("--file takes the model, points, zone and ellipsoid from the file");
+    }
+    return std::nullopt;
+  }
+  if (options.dataId) return UsageError("--id goes with --file");
   if (options.modelName.empty()) return UsageError("--model is required");
   if (options.pointsFile.empty()) return UsageError("--points is required");
   options.model = CalibModelFromName(options.modelName);
@@ -158,7 +177,8 @@ std::optional<int> ParseOptions(Arguments args, Options& options) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     const bool takesValue = arg == "--model" || arg == "--points" || arg == "--zone" ||
-                            arg == "--ellipsoid" || arg == "--precision";
+                            arg == "--ellipsoid" || arg == "--precision" || arg == "--file" ||
+                            arg == "--id";
     if (takesValue && i + 1 == args.size()) return UsageError(std::string(arg) + " needs a value");
     const std::string_view value = takesValue ? args[++i] : std::string_view();
     if (arg == "--help" || arg == "-h") {
@@ -168,6 +188,10 @@ std::optional<int> ParseOptions(Arguments args, Options& options) {
       options.modelName = value;
     } else if (arg == "--points") {
       options.pointsFile = value;
+    } else if (arg == "--file") {
+      options.calibFile = value;
+    } else if (arg == "--id") {
+      options.dataId = std::string(value);
     } else if (arg == "--south") {
       options.south = true;
     } else if (arg == "--pixels" || arg == "--coords") {
@@ -238,6 +262,51 @@ void Fit(const Options& options, const std::vector<CalibPoint>& points, TFixedIm
   calib.RecalcCalibration();
 }
 
+// Reads the calibration file and refits it over an image reaching to its last point, as Fit
+// does; reports its problems and returns nullopt when it is not usable.
+std::optional<std::vector<CalibPoint>> LoadCalibration(const Options& options,
+                                                       TFixedImageExtent& Image,
+                                                       TGeoCalibration& calib) {
+  const std::string prefix = std::string(kCommand) + ": " + options.calibFile + ": ";
+  const TCalFileResult result =
+      LoadCalDataFromXML(calib, options.calibFile, options.dataId.value_or(""));
+  if (!result) {
+    std::cerr << prefix;
+    if (result.Status == TCalFileStatus::CannotOpen) {
+      std::cerr << "cannot open the calibration file\n";
+    } else if (result.Status == TCalFileStatus::NoBlock) {
+      std::cerr << "no calibration block"
+                << (options.dataId ? " with the identifier \"" + *options.dataId + "\"" : "")
+                << '\n';
+    } else {
+      // The reason without the component prefix that the map control's messages carry.
+      const size_t reason = result.Message.find("\": ");
+      std::cerr << "line " << result.Line << ": "
+                << (reason == std::string::npos ? result.Message : result.Message.substr(reason + 3))
+                << '\n';
+    }
+    return std::nullopt;
+  }
+  std::vector<CalibPoint> points;
+  const TCalibData& data = calib.CalibData();
+  Image.Size = TImageSize{};
+  for (int32_t i = 1; i <= data.NumCalQuads; ++i) {
+    const TCalQuad& q = data.CalQuads[i];
+    points.push_back(CalibPoint{q.Latitude, q.Longitude, q.MapX, q.MapY, i});
+    Image.Size.Width = std::max(Image.Size.Width, q.MapX);
+    Image.Size.Height = std::max(Image.Size.Height, q.MapY);
+  }
+  for (int32_t l = 1; l <= data.NumCalLines; ++l) {
+    for (int32_t p = 1; p <= data.CalLines[l].NumPoints; ++p) {
+      Image.Size.Width = std::max(Image.Size.Width, data.CalLines[l].CalPoints[p].X);
+      Image.Size.Height = std::max(Image.Size.Height, data.CalLines[l].CalPoints[p].Y);
+    }
+  }
+  if (calib.CalibModel() == cmParabolicIp) points.clear();  // fitted to lines, not to points
+  calib.RecalcCalibration();
+  return points;
+}
+
 std::optional<std::string> PixelToCoords(const TGeoCalibration& calib, int decimals,
                                          std::string_view line, std::string& problem) {
   const auto numbers = ParseNumbers(line);
@@ -286,20 +355,26 @@ std::optional<std::string> CoordsToPixel(const TGeoCalibration& calib, std::stri
 int RunCalib(Arguments args) {
   Options options;
   if (const std::optional<int> status = ParseOptions(args, options)) return *status;
-  const std::optional<std::vector<CalibPoint>> points = ReadPoints(options);
-  if (!points) return kExitBadInput;
-
   TFixedImageExtent image;
   TGeoCalibration calib(image);
+  std::optional<std::vector<CalibPoint>> points;
+  const bool fromFile = !options.calibFile.empty();
   try {
-    Fit(options, *points, image, calib);
+    if (fromFile) {
+      points = LoadCalibration(options, image, calib);
+      if (!points) return kExitBadInput;
+    } else {
+      points = ReadPoints(options);
+      if (!points) return kExitBadInput;
+      Fit(options, *points, image, calib);
+    }
   } catch (const EKVLError& error) {
-    std::cerr << kCommand << ": " << options.pointsFile << ": the fit failed: " << error.what()
-              << '\n';
+    std::cerr << kCommand << ": " << (fromFile ? options.calibFile : options.pointsFile)
+              << ": the fit failed: " << error.what() << '\n';
     return kExitBadInput;
   }
 
-  const bool metres = options.model == cmUTM && options.conversion == Conversion::none;
+  const bool metres = calib.CalibModel() == cmUTM && options.conversion == Conversion::none;
   const int decimals = options.precision.value_or(metres ? kMetreDecimals : kDegreeDecimals);
   switch (options.conversion) {
     case Conversion::none:

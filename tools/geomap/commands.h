@@ -18,4 +18,8 @@ int RunUtm(Arguments args);
 int RunCalib(Arguments args);
 int RunConvert(Arguments args);
 
+// The subcommands that draw with the map control; built with the Qt layers.
+int RunRender(Arguments args);
+int RunEmptyMap(Arguments args);
+
 }  // namespace geomap

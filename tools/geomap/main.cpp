@@ -21,6 +21,11 @@ constexpr Subcommand kSubcommands[] = {
      geomap::RunCalib},
     {"convert", "convert a calibration or landmarks to and from world files, .points, GPX, GeoJSON",
      geomap::RunConvert},
+#ifdef GEOMAP_WITH_RENDERING
+    {"render", "draw a calibrated map with graticule and landmarks into a PNG file",
+     geomap::RunRender},
+    {"emptymap", "generate a blank graticule map with its calibration file", geomap::RunEmptyMap},
+#endif
 };
 
 void PrintUsage(std::FILE* to) {

@@ -1,0 +1,375 @@
+// Map images through the control: loading JPEG and BMP files (with the request hook, the pixel
+// limit checked before decoding, broken files), saving a map with its calibration, renaming,
+// resampling with the calibration, and blank graticule maps.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "JpegCodec.h"
+#include "KVL_geomap.h"
+#include "KVL_geomap_images_blank.h"
+#include "TBitmap.h"
+#include "counting_map.h"
+#include "raises.h"
+
+namespace {
+
+class MapImages : public testing::Test {
+ protected:
+  QTemporaryDir Dir;
+  std::string Path(const std::string& Name) const {
+    return QDir(Dir.path()).filePath(QString::fromStdString(Name)).toStdString();
+  }
+  // A JPEG of the given size: a white picture with a black square at (10, 10).
+  std::string WriteJpeg(const std::string& Name, int Width, int Height) const {
+    QImage image(Width, Height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 10; y < 30 && y < Height; ++y)
+      for (int x = 10; x < 30 && x < Width; ++x) image.setPixel(x, y, qRgb(0, 0, 0));
+    EncodeJpegFile(image, QString::fromStdString(Path(Name)));
+    return Path(Name);
+  }
+  void WriteBytes(const std::string& Name, const QByteArray& Bytes) const {
+    QFile file(QString::fromStdString(Path(Name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(Bytes), Bytes.size());
+  }
+};
+
+// The 16-bit big-endian height and width of a JPEG's first frame header, replaced.
+QByteArray WithJpegSize(QByteArray Data, uint16_t Width, uint16_t Height) {
+  for (qsizetype i = 0; i + 8 < Data.size(); ++i) {
+    const auto marker = static_cast<uint8_t>(Data[i + 1]);
+    if (static_cast<uint8_t>(Data[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+      Data[i + 5] = char(Height >> 8), Data[i + 6] = char(Height & 0xFF);
+      Data[i + 7] = char(Width >> 8), Data[i + 8] = char(Width & 0xFF);
+      return Data;
+    }
+  }
+  ADD_FAILURE() << "no frame header";
+  return Data;
+}
+
+// Only a BMP's headers: what a hostile file needs to claim its size.
+QByteArray BmpHeaderClaiming(int32_t Width, int32_t Height) {
+  QByteArray out(54, '\0');
+  auto put32 = [&](int at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) out[at + k] = char((v >> (8 * k)) & 0xFF);
+  };
+  out[0] = 'B', out[1] = 'M';
+  put32(2, 54 + 16);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(Width));
+  put32(22, uint32_t(Height));
+  out[26] = 1;   // planes
+  out[28] = 24;  // bits per pixel
+  return out + QByteArray(16, '\x7F');
+}
+
+std::string LimitMessage(int Width, int Height) {
+  return "Component \"GeoMap1\": Cannot use map image, maximum of 3000000 pixels exceeded (size "
+         "of map is " + std::to_string(Width) + " x " + std::to_string(Height) + ")";
+}
+
+TEST_F(MapImages, MissingFileLeavesNoImageWithoutError) {
+  TGeoMap map;
+  map.SetMapImgFile(WriteJpeg("a.jpg", 40, 30));
+  EXPECT_EQ(map.MapImgWidth(), 40);
+  map.SetMapImgFile(Path("absent.jpg"));
+  EXPECT_EQ(map.MapImgFile(), "");
+  EXPECT_EQ(map.MapImgWidth(), 0);
+  EXPECT_EQ(map.MapImgHeight(), 0);
+  EXPECT_EQ(map.MapBitmap().Width(), 40);  // the bitmap keeps its picture
+}
+
+TEST_F(MapImages, RequestHookNamesTheFileReadAndTheRequestedNameStays) {
+  WriteJpeg("town.jpg", 64, 48);
+  TGeoMap map;
+  map.SetTopLeft(TPoint{5, 7});
+  std::vector<std::string> asked;
+  map.OnMapImageRequest = [&](TGeoMap*, std::string& FileName) {
+    asked.push_back(FileName);
+    FileName = Path(FileName);
+  };
+  map.SetMapImgFile("town.jpg");
+  EXPECT_EQ(asked, std::vector<std::string>{"town.jpg"});
+  EXPECT_EQ(map.MapImgFile(), "town.jpg");
+  EXPECT_EQ(map.MapImgWidth(), 64);
+  EXPECT_EQ(map.MapImgHeight(), 48);
+  EXPECT_EQ(map.TopLeft(), (TPoint{0, 0}));
+  EXPECT_EQ(map.MapBitmap().Canvas().Pixel(20, 20) & 0xFFFFFF, 0u) << "the black square";
+}
+
+TEST_F(MapImages, PixelLimitIsCheckedFromTheHeaderAndKeepsTheState) {
+  TGeoMap map;
+  map.setObjectName("GeoMap1");
+  map.SetMapImgFile(WriteJpeg("limit.jpg", 2000, 1500));  // exactly 3,000,000 pixels
+  ASSERT_EQ(map.MapImgWidth(), 2000);
+  map.SetMapImgFile(WriteJpeg("small.jpg", 40, 30));
+  QFile smallFile(QString::fromStdString(Path("small.jpg")));
+  ASSERT_TRUE(smallFile.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = smallFile.readAll();
+  WriteJpeg("over.jpg", 2001, 1500);
+  WriteBytes("huge.jpg", WithJpegSize(jpeg, 60000, 60000));
+  WriteBytes("huge.bmp", BmpHeaderClaiming(60000, 60000));
+  WriteBytes("over.bmp", BmpHeaderClaiming(2001, -1500));  // top-down rows
+  const struct {
+    const char* File;
+    int Width, Height;
+  } refused[] = {{"over.jpg", 2001, 1500},
+                 {"huge.jpg", 60000, 60000},
+                 {"huge.bmp", 60000, 60000},
+                 {"over.bmp", 2001, 1500}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.File);
+    EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { map.SetMapImgFile(Path(c.File)); },
+                                        LimitMessage(c.Width, c.Height)));
+    EXPECT_EQ(map.MapImgFile(), Path("small.jpg"));
+    EXPECT_EQ(map.MapImgWidth(), 40);
+    EXPECT_EQ(map.MapBitmap().Width(), 40);
+  }
+}
+
+TEST_F(MapImages, BrokenFilesRaiseTheReadersErrorsAndKeepTheState) {
+  TGeoMap map;
+  map.SetMapImgFile(WriteJpeg("good.jpg", 40, 30));
+  QFile good(QString::fromStdString(Path("good.jpg")));
+  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = good.readAll();
+  WriteBytes("cut.jpg", jpeg.left(jpeg.size() / 2));
+  WriteBytes("text.jpg", "not a picture");
+  WriteBytes("text.bmp", "BM not a picture at all, but long enough for a header........");
+  for (const char* file : {"cut.jpg", "text.jpg"}) {
+    EXPECT_THROW(map.SetMapImgFile(Path(file)), EJpegError) << file;
+  }
+  EXPECT_TRUE(Raises<std::runtime_error>([&] { map.SetMapImgFile(Path("text.bmp")); },
+                                         "Bitmap image is not valid"));
+  EXPECT_EQ(map.MapImgFile(), Path("good.jpg"));
+  EXPECT_EQ(map.MapImgWidth(), 40);
+}
+
+TEST_F(MapImages, OtherExtensionsTakeTheCurrentPicture) {
+  TGeoMap map;
+  TBitmap picture(30, 20);
+  map.SetMapBitmap(picture);
+  EXPECT_EQ(map.MapImgFile(), "$unknown$");
+  WriteBytes("map.png", "anything");
+  map.SetMapImgFile(Path("map.png"));
+  EXPECT_EQ(map.MapImgFile(), Path("map.png"));
+  EXPECT_EQ(map.MapImgWidth(), 30);
+}
+
+TEST_F(MapImages, LoadingAndSavingReportProgressToTheEnd) {
+  TGeoMap map;
+  std::vector<std::pair<TProgressStage, int>> reports;
+  map.OnDataLoading = [&](TGeoMap* Sender, TProgressStage Stage, uint8_t Percent, bool,
+                          const TPixelRect&, const std::string&) {
+    EXPECT_EQ(Sender, &map);
+    reports.emplace_back(Stage, Percent);
+  };
+  const std::string file = WriteJpeg("p.jpg", 800, 600);
+  for (const auto& action : std::vector<std::function<void()>>{
+           [&] { map.SetMapImgFile(file); }, [&] { map.SaveMap(Path("saved.jpg"), "id"); }}) {
+    reports.clear();
+    action();
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_EQ(reports.front(), (std::pair<TProgressStage, int>{psStarting, 0}));
+    EXPECT_EQ(reports.back(), (std::pair<TProgressStage, int>{psEnding, 100}));
+  }
+}
+
+TEST_F(MapImages, SavedMapLoadsBackWithItsCalibrationByTheBareName) {
+  TGeoMap map;
+  map.SetMapImgFile(WriteJpeg("scan.jpg", 400, 300));
+  map.SetCalibModel(cmEquiRect);
+  map.AddCalibPoint(45.0, 8.0, 100, 75);
+  map.AddCalibPoint(45.0, 10.0, 300, 75);
+  map.AddCalibPoint(44.0, 8.0, 100, 225);
+  map.SaveMap(Path("area.old.dat"), "area");
+  EXPECT_EQ(map.MapImgFile(), "area.jpg");
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("area.jpg"))));
+
+  TGeoMap loaded;
+  loaded.OnMapImageRequest = [&](TGeoMap*, std::string& FileName) { FileName = Path(FileName); };
+  ASSERT_TRUE(loaded.LoadCalDataFromXML(Path("area.xml"), "area"));
+  EXPECT_EQ(loaded.MapImgFile(), "area.jpg");
+  EXPECT_EQ(loaded.MapImgWidth(), 400);
+  EXPECT_EQ(loaded.CalibModel(), cmEquiRect);
+  EXPECT_EQ(loaded.CalibData().CalQuads[2], map.CalibData().CalQuads[2]);
+  bool valid = false;
+  EXPECT_NEAR(loaded.CalcLongitude(200, 150, valid), 9.0, 1e-9);
+  EXPECT_TRUE(valid);
+  // The extents belong to the image that the file named, not to the one shown before.
+  EXPECT_EQ(loaded.CalibData().Corners, map.CalibData().Corners);
+}
+
+TEST_F(MapImages, FailedSaveNamesTheFileAndKeepsTheName) {
+  TGeoMap map;
+  map.SetMapImgFile(WriteJpeg("keep.jpg", 40, 30));
+  const std::string target = Path("missing/dir/area.jpg");
+  try {
+    map.SaveMap(target, "id");
+    ADD_FAILURE() << "saved into a missing directory";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(map.MapImgFile(), Path("keep.jpg"));
+}
+
+TEST_F(MapImages, RenameMakesTheNameSafeAndNeverReplacesAFile) {
+  TGeoMap map;
+  map.SetMapImgFile(WriteJpeg("old.jpg", 40, 30));
+  EXPECT_TRUE(map.RenameMapImg("new name:1"));
+  EXPECT_EQ(map.MapImgFile(), Path("new_name_1.jpg"));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("new_name_1.jpg"))));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("old.jpg"))));
+
+  WriteJpeg("taken.jpg", 10, 10);
+  for (const char* refused : {"taken", "", ".jpg"}) {
+    EXPECT_FALSE(map.RenameMapImg(refused)) << refused;
+    EXPECT_EQ(map.MapImgFile(), Path("new_name_1.jpg"));
+  }
+  EXPECT_EQ(QImage(QString::fromStdString(Path("taken.jpg"))).width(), 10);
+  map.SetMapImgFile(Path("absent.jpg"));
+  EXPECT_FALSE(map.RenameMapImg("anything"));
+}
+
+TEST_F(MapImages, ResizeScalesImageAndCalibrationWithTiesToEven) {
+  TGeoMap map;
+  TBitmap picture(1001, 600);
+  map.SetMapBitmap(picture);
+  map.SetCalibModel(cmEquiRect);
+  map.AddCalibPoint(45.0, 8.0, 101, 51);
+  map.AddCalibPoint(45.0, 10.0, 901, 51);
+  map.AddCalibPoint(44.0, 8.0, 101, 551);
+  map.SetTopLeft(TPoint{40, 30});
+  map.ResizeMap(0.5);
+  EXPECT_EQ(map.MapImgWidth(), 500);  // 500.5 rounds to even
+  EXPECT_EQ(map.MapImgHeight(), 300);
+  EXPECT_EQ(map.MapBitmap().Width(), 500);
+  EXPECT_EQ(map.TopLeft(), (TPoint{0, 0}));
+  const TCalQuad& first = map.CalibData().CalQuads[1];
+  EXPECT_EQ(first.MapX, 50);  // 50.5
+  EXPECT_EQ(first.MapY, 26);  // 25.5
+  bool valid = false;
+  EXPECT_NEAR(map.CalcLongitude(450, 26, valid), 10.0, 1e-9) << "recalculated";
+
+  map.ResizeMap(1000);  // the longer edge
+  EXPECT_EQ(map.MapImgWidth(), 1000);
+  EXPECT_EQ(map.MapImgHeight(), 600);
+}
+
+TEST_F(MapImages, RefusedResizeSaysWhyAndChangesNothing) {
+  TGeoMap map;
+  map.setObjectName("GeoMap1");
+  EXPECT_TRUE(Raises<EKVLGeoMapError>(
+      [&] { map.ResizeMap(200); },
+      "Component \"GeoMap1\": Cannot resize the map: there is no map image"));
+  TBitmap picture(100, 50);
+  map.SetMapBitmap(picture);
+  map.SetCalibModel(cmEquiRect);
+  map.AddCalibPoint(45.0, 8.0, 11, 13);
+  const TCalibData before = map.CalibData();
+  for (const double factor : {0.0, -1.0, double(NAN), double(INFINITY)}) {
+    EXPECT_THROW(map.ResizeMap(factor), EKVLGeoMapError) << factor;
+  }
+  EXPECT_TRUE(Raises<EKVLGeoMapError>(
+      [&] { map.ResizeMap(0.001); },
+      "Component \"GeoMap1\": Cannot resize the map by the factor 0.001000: the map would have "
+      "no pixels"));
+  EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { map.ResizeMap(1e6); },
+                                      LimitMessage(100000000, 50000000)));
+  EXPECT_EQ(map.MapImgWidth(), 100);
+  EXPECT_EQ(map.MapBitmap().Width(), 100);
+  EXPECT_EQ(map.CalibData(), before);
+}
+
+TEST_F(MapImages, BlankMapIsWrittenCalibratedAndLoaded) {
+  TGeoMap map;
+  int drawn = 0;
+  static int* calls = nullptr;
+  calls = &drawn;
+  map.CreateAndLoadEmptyMap(Path("blank.map"), 48.0, 16.0, 47.0, 17.0, 0.0, -2.0, 50, 300,
+                            [](TGeoMap*, TCanvas& Canvas, double LatLow, double, double LatHigh,
+                               double, int32_t Wid, int32_t) {
+                              EXPECT_EQ(LatLow, 47.0);
+                              EXPECT_EQ(LatHigh, 48.0);
+                              EXPECT_EQ(Wid, 100);
+                              Canvas.SetPixel(50, 50, 0x000000FF);
+                              ++*calls;
+                            });
+  EXPECT_EQ(drawn, 1);
+  EXPECT_EQ(map.MapImgFile(), Path("blank.bmp"));
+  EXPECT_EQ(map.MapImgWidth(), 100);
+  EXPECT_EQ(map.MapImgHeight(), 300);
+  EXPECT_EQ(map.CalibModel(), cmBiquadraticPn);
+  EXPECT_EQ(map.Caption(), "Map generated by TGeoMap");
+  ASSERT_EQ(map.CalibData().NumCalQuads, 9);
+  EXPECT_EQ(map.CalibData().CalQuads[1], (TCalQuad{47.0, 16.0, 30, 270}));
+  EXPECT_EQ(map.CalibData().CalQuads[9], (TCalQuad{48.0, 17.0, 70, 30}));
+  EXPECT_EQ(map.MapBitmap().PixelFormat(), pf4bit);
+  EXPECT_EQ(map.MapBitmap().Canvas().Pixel(50, 50), 0x000000FFu) << "the application's data";
+  EXPECT_EQ(map.MapBitmap().Canvas().Pixel(30, 100), 0u) << "the frame";
+  bool valid = false;
+  EXPECT_NEAR(map.CalcLatitude(50, 150, valid), 47.5, 1e-6);
+  EXPECT_NEAR(map.CalcLongitude(50, 150, valid), 16.5, 1e-6);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("blank.xml"))));
+}
+
+TEST(BlankMap, LabelsCarrySecondsOnlyForFineSteps) {
+  const struct {
+    double Value, Step;
+    bool Latitude;
+    const char* Label;
+  } cases[] = {
+      {47.05, 0.05, true, " 47\u00B0  3'   0\" N "},
+      {47.05, 0.06, true, " 47\u00B0  3'   0\" N "},
+      {47.5, 0.5, true, " 47\u00B0  30' N "},
+      {-33.5, 0.07, true, " 33\u00B0  30' S "},
+      {16.25, 0.25, false, " 16\u00B0  15' E "},
+      {-0.5, 1.0, false, " 0\u00B0  30' W "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BlankMapLabel(c.Value, c.Step, c.Latitude), c.Label) << c.Value << " " << c.Step;
+  }
+}
+
+TEST_F(MapImages, CalibDataFileLoadsOrForgetsTheImage) {
+  TGeoMap source;
+  source.CreateAndLoadEmptyMap(Path("cdf"), 47.0, 16.0, 48.0, 17.0, 0.5, 0.5, 200, 150, nullptr);
+  TCountingMap map;
+  map.SetCalibDataFile(Path("cdf.xml"));
+  EXPECT_EQ(map.CalibDataFile(), Path("cdf.xml"));
+  EXPECT_EQ(map.MapImgFile(), Path("cdf.bmp"));
+  EXPECT_EQ(map.MapImgWidth(), 200);
+  EXPECT_EQ(map.CalibData().NumCalQuads, 9);
+  map.Draws = 0;
+  map.SetCalibDataFile(Path("absent.xml"));
+  EXPECT_EQ(map.CalibDataFile(), Path("cdf.xml"));
+  EXPECT_EQ(map.MapImgFile(), "");
+  EXPECT_EQ(map.MapImgWidth(), 0);
+  EXPECT_EQ(map.Draws, 1);
+}
+
+TEST_F(MapImages, LoadLandMarksRepaintsOnceWhenTheFileOpens) {
+  TGeoMap source;
+  source.AddLandMark(47.5, 16.5, 120.0, "peak", 0.0);
+  source.SaveLandmarks(Path("lm.xml"), "set");
+  TCountingMap map;
+  map.Draws = 0;
+  EXPECT_TRUE(map.LoadLandMarks(Path("lm.xml"), "set"));
+  EXPECT_EQ(map.NumLandMarks(), 1);
+  EXPECT_EQ(map.LandMark(1).Identifier, source.LandMark(1).Identifier);
+  EXPECT_EQ(map.Draws, 1);
+  EXPECT_FALSE(map.LoadLandMarks(Path("absent.xml"), "set"));
+  EXPECT_EQ(map.Draws, 1);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// geomap render: a calibrated map with its graticule and landmarks drawn by the map control into
+// a PNG file, without a display.
+#include <QFileInfo>
+#include <QImage>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "../commands.h"
+#include "../text_fields.h"
+#include "KVL_geomap.h"
+#include "KVL_stringl.h"
+#include "TBitmap.h"
+#include "offscreen_app.h"
+#include "pair_option.h"
+
+namespace geomap {
+
+namespace {
+
+constexpr const char* kHelp =
+    "usage: geomap render --out PNG [--map FILE] [--calib FILE [--id ID]]\n"
+    "                     [--landmarks FILE [--id ID]] [--size WxH]\n"
+    "                     [--magnification M | --fit] [--center LAT,LONG]\n"
+    "                     [--graticule lines|points|both|utm] [--grat-dist DEG]\n"
+    "                     [--utm-dist M]\n"
+    "\n"
+    "Draws a map as the map control shows it and writes the picture as a PNG file. The\n"
+    "map image (JPEG or BMP) comes from --map, or from the calibration file, which names\n"
+    "its map (looked for as named, then beside the calibration file); --map wins over\n"
+    "the name in the file. An --id after --calib or --landmarks chooses the block of\n"
+    "that file; without it the first block is read.\n"
+    "\n"
+    "The view is WxH pixels (default 800x600) and starts at the top left corner of the\n"
+    "map at magnification 1. --magnification sets the scale (screen pixels per map\n"
+    "pixel, 0.0001 ... 10000), --fit fits the whole map into the view, and --center\n"
+    "centres the view on a position in decimal degrees (it needs a calibration).\n"
+    "\n"
+    "Overlay, drawn with the calibration:\n"
+    "  --graticule lines   parallels and meridians      points  the calibration points\n"
+    "              both    lines and points             utm     the UTM grid and points\n"
+    "  --grat-dist DEG     spacing of parallels and meridians in degrees; 0 (default)\n"
+    "                      chooses one from the map's extent\n"
+    "  --utm-dist M        spacing of the UTM grid in metres; 0 (default) chooses one\n"
+    "\n"
+    "Exit status: 0 on success; 1 when a file cannot be read or written, or the position\n"
+    "of --center is not on the map; 2 for a bad command line.\n"
+    "\n"
+    "Example:\n"
+    "  geomap render --calib valley.xml --landmarks huts.xml --fit --graticule both \\\n"
+    "                --out valley.png\n";
+
+constexpr const char* kCommand = "geomap render";
+constexpr int32_t kMaxViewSide = 20000;
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n(see 'geomap render --help')\n", kCommand, message.c_str());
+  return kExitUsage;
+}
+
+int FileError(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", kCommand, message.c_str());
+  return kExitBadInput;
+}
+
+struct Options {
+  std::string out, mapFile, calibFile, landmarksFile;
+  std::string calibId, landmarksId;
+  std::pair<int32_t, int32_t> size{800, 600};
+  std::optional<double> magnification;
+  bool fit = false;
+  std::optional<std::pair<double, double>> center;
+  TShowGrat graticule = sgNone;
+  double gratDist = 0.0;
+  int32_t utmDist = 0;
+};
+
+std::optional<TShowGrat> GraticuleFromName(std::string_view name) {
+  if (name == "lines") return sgLines;
+  if (name == "points") return sgPoints;
+  if (name == "both") return sgPointsAndLines;
+  if (name == "utm") return sgPointsAndUTMGrid;
+  return std::nullopt;
+}
+
+std::optional<int> ParseOptions(Arguments args, Options& options) {
+  std::string* lastId = nullptr;  // the --id of the file option just read
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kHelp, stdout);
+      return kExitOk;
+    }
+    if (arg == "--fit") {
+      options.fit = true;
+      lastId = nullptr;
+      continue;
+    }
+    if (i + 1 == args.size()) {
+      return UsageError(arg.starts_with("--") ? std::string(arg) + " needs a value"
+                                              : "unknown argument \"" + std::string(arg) + "\"");
+    }
+    const std::string_view value = args[++i];
+    std::string* nextId = nullptr;
+    if (arg == "--out") {
+      options.out = value;
+    } else if (arg == "--map") {
+      options.mapFile = value;
+    } else if (arg == "--calib") {
+      options.calibFile = value;
+      nextId = &options.calibId;
+    } else if (arg == "--landmarks") {
+      options.landmarksFile = value;
+      nextId = &options.landmarksId;
+    } else if (arg == "--id") {
+      if (!lastId) return UsageError("--id goes right after --calib FILE or --landmarks FILE");
+      *lastId = value;
+    } else if (arg == "--size") {
+      const auto size = ParseSize(value, kMaxViewSide);
+      if (!size) return UsageError("--size takes WxH in whole pixels, 1 ... 20000 each");
+      options.size = *size;
+    } else if (arg == "--magnification") {
+      const auto numbers = ParseNumbers(value);
+      if (!numbers || numbers->size() != 1 || !((*numbers)[0] > 0.0)) {
+        return UsageError("--magnification takes a number above 0");
+      }
+      options.magnification = (*numbers)[0];
+    } else if (arg == "--center") {
+      options.center = ParseNumberPair(value);
+      if (!options.center) return UsageError("--center takes LAT,LONG in decimal degrees");
+    } else if (arg == "--graticule") {
+      const auto graticule = GraticuleFromName(value);
+      if (!graticule) return UsageError("--graticule takes lines, points, both or utm");
+      options.graticule = *graticule;
+    } else if (arg == "--grat-dist") {
+      const auto numbers = ParseNumbers(value);
+      if (!numbers || numbers->size() != 1 || (*numbers)[0] < 0.0) {
+        return UsageError("--grat-dist takes a number of degrees, 0 or more");
+      }
+      options.gratDist = (*numbers)[0];
+    } else if (arg == "--utm-dist") {
+      const auto metres = ParseInteger(value);
+      if (!metres || *metres < 0) return UsageError("--utm-dist takes whole metres, 0 or more");
+      options.utmDist = *metres;
+    } else {
+      return UsageError("unknown option \"" + std::string(arg) + "\"");
+    }
+    lastId = nextId;
+  }
+  if (options.out.empty()) return UsageError("--out is required");
+  if (options.mapFile.empty() && options.calibFile.empty()) {
+    return UsageError("give --map, or --calib with a calibration file that names its map");
+  }
+  if (options.fit && options.magnification) {
+    return UsageError("give one of --magnification and --fit");
+  }
+  return std::nullopt;
+}
+
+std::string Reason(const std::string& Message) {
+  // The map control's messages begin with the component: Component "": reason.
+  const size_t reason = Message.find("\": ");
+  return reason == std::string::npos ? Message : Message.substr(reason + 3);
+}
+
+// Loads the calibration, the map and the landmarks; returns an exit status on failure.
+std::optional<int> LoadFiles(const Options& options, TGeoMap& map) {
+  if (!options.calibFile.empty()) {
+    const std::string directory = DirectoryPart(options.calibFile);
+    map.OnMapImageRequest = [&](TGeoMap*, std::string& FileName) {
+      const std::string beside = directory + FileName;
+      if (!QFileInfo::exists(QString::fromStdString(FileName)) &&
+          QFileInfo::exists(QString::fromStdString(beside))) {
+        FileName = beside;
+      }
+    };
+    const TCalFileResult result = map.LoadCalDataFromXML(options.calibFile, options.calibId);
+    map.OnMapImageRequest = nullptr;
+    if (!result) {
+      if (result.Status == TCalFileStatus::CannotOpen) {
+        return FileError(options.calibFile + ": cannot open the calibration file");
+      }
+      if (result.Status == TCalFileStatus::NoBlock) {
+        return FileError(options.calibFile + ": no calibration block" +
+                         (options.calibId.empty() ? "" : " \"" + options.calibId + "\""));
+      }
+      return FileError(options.calibFile + ": line " + std::to_string(result.Line) + ": " +
+                       Reason(result.Message));
+    }
+    if (options.mapFile.empty() && map.MapImgFile().empty()) {
+      return FileError(options.calibFile + ": the map image \"" + map.CalibData().MapFName +
+                       "\" that the calibration names was not found");
+    }
+  }
+  if (!options.mapFile.empty()) {
+    map.SetMapImgFile(options.mapFile);
+    if (map.MapImgFile().empty()) return FileError(options.mapFile + ": no such map image");
+  }
+  if (!options.landmarksFile.empty()) {
+    if (!QFileInfo(QString::fromStdString(options.landmarksFile)).isReadable()) {
+      return FileError(options.landmarksFile + ": cannot open the landmark file");
+    }
+    const TLandMarkReadResult result = map.LoadLandMarks(options.landmarksFile, options.landmarksId);
+    if (!result) {
+      return FileError(options.landmarksFile + ": no landmark block" +
+                       (options.landmarksId.empty() ? "" : " \"" + options.landmarksId + "\""));
+    }
+    if (result.Status != lrOk) {
+      return FileError(options.landmarksFile + ": line " + std::to_string(result.Line) + ": " +
+                       result.Description());
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunRender(Arguments args) {
+  Options options;
+  if (const std::optional<int> status = ParseOptions(args, options)) return *status;
+  const auto app = OffscreenApplication();
+  TGeoMap map;
+  map.SetSuppressPaint(true);
+  map.resize(options.size.first, options.size.second);
+  map.show();  // the control draws the map only while it is shown
+  try {
+    if (const std::optional<int> status = LoadFiles(options, map)) return *status;
+  } catch (const std::exception& error) {
+    return FileError(error.what());
+  }
+  map.SetShowGraticule(options.graticule);
+  map.SetGratLineDist(options.gratDist);
+  map.SetUTMGridDist(options.utmDist);
+  if (options.magnification) map.SetMagnification(*options.magnification);
+  if (options.fit) map.ZoomFitPage();
+  if (options.center) {
+    if (!map.IsPositionWithinMap(options.center->first, options.center->second)) {
+      return FileError("the position of --center is not on this map");
+    }
+    map.BringLocationToCenter(options.center->first, options.center->second);
+  }
+  map.SetSuppressPaint(false);  // draws
+  const QImage picture =
+      map.Renderer().AuxBmp().Image().copy(0, 0, options.size.first, options.size.second);
+  if (!picture.save(QString::fromStdString(options.out), "PNG")) {
+    return FileError(options.out + ": cannot write the PNG file");
+  }
+  return kExitOk;
+}
+
+}  // namespace geomap
