@@ -7,10 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   qt6-base-dev qt6-webengine-dev libgl-dev
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick poppler-utils
-  libgeographiclib-dev liblapacke-dev libeigen3-dev libpugixml-dev
+  libgeographiclib-dev liblapacke-dev libeigen3-dev
   proj-bin libproj-dev gdal-bin
   fonts-dejavu-core locales
 )

@@ -10,7 +10,8 @@ endfunction()
 
 file(REMOVE_RECURSE ${PREFIX} ${CONSUMER_BUILD})
 run(${CMAKE_COMMAND} --install ${VELMO_BUILD} --prefix ${PREFIX})
-foreach(private KVL_geomap_calibration_solver.h KVL_geomap_memory.h StretchTransfer.h)
+foreach(private KVL_geomap_calibration_solver.h KVL_geomap_memory.h KVL_geomap_interchange_fields.h
+    StretchTransfer.h)
   if(EXISTS ${PREFIX}/include/velmo/${private})
     message(FATAL_ERROR "the internal header ${private} was installed")
   endif()
@@ -19,6 +20,6 @@ run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${CONSUMER_BUILD} -G ${GENERATOR}
     -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${PREFIX} -DWITH_GUI=${WITH_GUI})
 run(${CMAKE_COMMAND} --build ${CONSUMER_BUILD})
 run(${CONSUMER_BUILD}/velmo_consumer)
-if(NOT last_output MATCHES "lat -5\\.000000 lon 5\\.000000")
+if(NOT last_output MATCHES "lat -5\\.000000 lon 5\\.000000\nwaypoints 1\n")
   message(FATAL_ERROR "unexpected output of the consumer: ${last_output}")
 endif()

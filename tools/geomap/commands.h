@@ -16,6 +16,8 @@ using Arguments = std::span<const std::string_view>;
 int RunEllipsoids(Arguments args);
 int RunUtm(Arguments args);
 int RunCalib(Arguments args);
+int RunConvert(Arguments args);
+
 // The subcommands that draw with the map control; built with the Qt layers.
 int RunRender(Arguments args);
 int RunEmptyMap(Arguments args);

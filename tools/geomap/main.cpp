@@ -19,6 +19,8 @@ constexpr Subcommand kSubcommands[] = {
     {"utm", "convert latitude/longitude to UTM, or back with --inverse", geomap::RunUtm},
     {"calib", "fit a map calibration to points; convert pixels and coordinates with it",
      geomap::RunCalib},
+    {"convert", "convert a calibration or landmarks to and from world files, .points, GPX, GeoJSON",
+     geomap::RunConvert},
 #ifdef GEOMAP_WITH_RENDERING
     {"render", "draw a calibrated map with graticule and landmarks into a PNG file",
      geomap::RunRender},

@@ -1,7 +1,9 @@
-// A program of another project: calibrates a 1000 x 1000 map and converts its middle pixel.
+// A program of another project: calibrates a 1000 x 1000 map, converts its middle pixel and
+// reads a GPX waypoint (which links the XML library the map core uses).
 #include <cstdio>
 
 #include "KVL_geomap_calibration.h"
+#include "KVL_geomap_interchange_gpx.h"
 #ifdef WITH_GUI
 #include "KVL_geomap.h"
 #endif
@@ -17,6 +19,9 @@ int main() {
   const double lat = calib.CalcLatitude(500, 500, valid);
   const double lon = calib.CalcLongitude(500, 500, valid);
   std::printf("lat %.6f lon %.6f\n", lat, lon);
+  TLandMarkStore store;
+  const bool read = static_cast<bool>(ReadGpx("<gpx><wpt lat=\"47.5\" lon=\"8\"/></gpx>", store));
+  std::printf("waypoints %d\n", read ? store.NumLandMarks() : -1);
 #ifdef WITH_GUI
   // Links the widget library without starting an application.
   std::printf("zoom history of %d views\n", TGeoMap::kZoomHistorySize);

@@ -1,0 +1,61 @@
+#include "KVL_geomap_interchange.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+#include "KVL_bytestream.h"
+
+TInterchangeResult InterchangeFailure(int64_t Line, const std::string& Reason) {
+  TInterchangeResult result;
+  result.Line = Line;
+  result.Message = Line > 0 ? "line " + std::to_string(Line) + ": " + Reason : Reason;
+  return result;
+}
+
+int64_t LineOfOffset(std::string_view Text, std::size_t Offset) {
+  const std::size_t end = std::min(Offset, Text.size());
+  return 1 + std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(end), '\n');
+}
+
+bool LoadInterchangeText(const std::string& Path, std::string& Text) {
+  try {
+    TFileStream file(Path, fmOpenRead);
+    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
+    Text = std::move(bytes);
+    return true;
+  } catch (const EFileError&) {
+    return false;
+  }
+}
+
+void SaveInterchangeText(const std::string& Path, const std::string& Text) {
+  WriteFileAtomically(Path, [&Path, &Text](TFileStream& file) {
+    if (file.Write(Text.data(), Text.size()) != Text.size()) {
+      throw EFileError("cannot write file \"" + Path + "\"");
+    }
+  });
+}
+
+std::string InterchangeNumber(double Value) {
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(std::begin(buffer), std::end(buffer), Value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+bool ParseInterchangeNumber(std::string_view Text, double& Value) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!Text.empty() && blank(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && blank(Text.back())) Text.remove_suffix(1);
+  // from_chars takes no "+"; a sign before a second sign is not a number.
+  if (Text.size() > 1 && Text.front() == '+' && Text[1] != '-') Text.remove_prefix(1);
+  double parsed = 0.0;
+  const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), parsed);
+  if (Text.empty() || ec != std::errc() || end != Text.data() + Text.size()) return false;
+  if (!std::isfinite(parsed)) return false;
+  Value = parsed;
+  return true;
+}

@@ -1,0 +1,44 @@
+// GIS interchange: calibrations and landmarks to and from the formats that GIS programs read.
+//
+//   KVL_geomap_interchange_worldfile.h  world files (.jgw, .bpw, .wld) of the affine models
+//   KVL_geomap_interchange_points.h     QGIS georeferencer .points files of the point models
+//   KVL_geomap_interchange_gpx.h        landmarks as GPX 1.1 waypoints
+//   KVL_geomap_interchange_geojson.h    landmarks as GeoJSON point features
+//
+// Every reader and writer works on the whole text of a file and says what went wrong in a
+// TInterchangeResult instead of raising: a reader leaves the calibration or the store unchanged
+// when it fails, and names the line (or the element) at fault. LoadInterchangeText and
+// SaveInterchangeText move such texts to and from files unchanged (UTF-8 or ASCII, no code page).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct TInterchangeResult {
+  bool Ok = false;
+  int64_t Line = 0;     // 1-based line of the first problem; 0 when none or not known
+  std::string Message;  // what is wrong, naming the line or element; empty on success
+  int32_t Skipped = 0;  // entries passed over on purpose: disabled points, non-point features
+
+  explicit operator bool() const { return Ok; }
+};
+
+// A success with nothing skipped.
+inline TInterchangeResult InterchangeOk() { return {true, 0, {}, 0}; }
+// A failure at Line (0: no line) with the message "line N: Reason" (just Reason without a line).
+TInterchangeResult InterchangeFailure(int64_t Line, const std::string& Reason);
+
+// 1-based line of the byte at Offset of Text (offsets past the end count as the last line).
+int64_t LineOfOffset(std::string_view Text, std::size_t Offset);
+
+// The bytes of the file Path; false (Text unchanged) when it cannot be read.
+bool LoadInterchangeText(const std::string& Path, std::string& Text);
+// Replaces the file Path by Text atomically; failures raise EFileError naming the file.
+void SaveInterchangeText(const std::string& Path, const std::string& Text);
+
+// The shortest text that reads back to the same double, "." as decimal mark in every locale.
+std::string InterchangeNumber(double Value);
+// A whole text read as a double ("." only, optional sign and exponent, blanks at the ends
+// ignored); false for anything else, and for values that are not finite.
+bool ParseInterchangeNumber(std::string_view Text, double& Value);

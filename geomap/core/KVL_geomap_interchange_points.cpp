@@ -1,0 +1,160 @@
+#include "KVL_geomap_interchange_points.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr const char* kHeader = "mapX,mapY,pixelX,pixelY,enable";
+enum TColumn : std::size_t { colMapX, colMapY, colPixelX, colPixelY, colEnable, kColumnCount };
+constexpr std::array<std::string_view, kColumnCount> kColumnNames = {"mapX", "mapY", "pixelX",
+                                                                     "pixelY", "enable"};
+
+bool IsPointModel(TCalibModel Model) { return Model >= cmBiquadraticPn && Model <= cmUTM; }
+
+std::string_view Trimmed(std::string_view Text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!Text.empty() && blank(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && blank(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
+std::vector<std::string_view> Fields(std::string_view Line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = Line.find(',', start);
+    fields.push_back(Trimmed(Line.substr(start, comma - start)));
+    if (comma == std::string_view::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+std::string Lower(std::string_view Text) {
+  std::string lower(Text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+// A pixel coordinate rounded to a whole pixel (halves to even); none outside int32_t.
+std::optional<int32_t> WholePixel(double Value) {
+  const double rounded = std::nearbyint(Value);
+  if (!(std::abs(rounded) <= std::numeric_limits<int32_t>::max())) return std::nullopt;
+  return static_cast<int32_t>(rounded);
+}
+
+}  // namespace
+
+TInterchangeResult FormatPointsFile(const TGeoCalibration& Calib, std::string& Text) {
+  if (!IsPointModel(Calib.CalibModel())) {
+    return InterchangeFailure(0, std::string("calibration model \"") +
+                                     CalibModelName(Calib.CalibModel()) +
+                                     "\" has no calibration points to write");
+  }
+  const TCalibData& data = Calib.CalibData();
+  std::string text = std::string(kHeader) + '\n';
+  for (int i = 1; i <= data.NumCalQuads; ++i) {
+    const TCalQuad& q = data.CalQuads[i];
+    text += InterchangeNumber(q.Longitude) + ',' + InterchangeNumber(q.Latitude) + ',' +
+            std::to_string(q.MapX) + ',' + std::to_string(-int64_t{q.MapY}) + ",1\n";
+  }
+  Text = std::move(text);
+  return InterchangeOk();
+}
+
+TInterchangeResult ReadPointsFile(std::string_view Text, TCalibModel Model,
+                                  TGeoCalibration& Calib) {
+  if (!IsPointModel(Model)) {
+    return InterchangeFailure(0, std::string("calibration model \"") + CalibModelName(Model) +
+                                     "\" does not take calibration points");
+  }
+  std::array<std::optional<std::size_t>, kColumnCount> column{};
+  bool haveHeader = false;
+  std::vector<TCalQuad> points;
+  int32_t disabled = 0;
+  int64_t line = 0;
+  std::size_t start = 0;
+  while (start < Text.size()) {
+    std::size_t end = Text.find('\n', start);
+    if (end == std::string_view::npos) end = Text.size();
+    const std::string_view content = Trimmed(Text.substr(start, end - start));
+    start = end + 1;
+    ++line;
+    if (content.empty() || content.front() == '#') continue;
+    const std::vector<std::string_view> fields = Fields(content);
+    if (!haveHeader) {
+      for (std::size_t f = 0; f < fields.size(); ++f) {
+        for (std::size_t c = 0; c < kColumnCount; ++c) {
+          if (!column[c] && Lower(fields[f]) == Lower(kColumnNames[c])) column[c] = f;
+        }
+      }
+      for (std::size_t c = colMapX; c <= colPixelY; ++c) {
+        if (!column[c]) {
+          return InterchangeFailure(
+              line, "the header has no column \"" + std::string(kColumnNames[c]) + "\"");
+        }
+      }
+      haveHeader = true;
+      continue;
+    }
+    std::array<double, kColumnCount> value{0.0, 0.0, 0.0, 0.0, 1.0};
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+      if (!column[c]) continue;
+      if (*column[c] >= fields.size()) {
+        return InterchangeFailure(line, "no value in column " + std::to_string(*column[c] + 1));
+      }
+      if (!ParseInterchangeNumber(fields[*column[c]], value[c])) {
+        return InterchangeFailure(line, "column " + std::to_string(*column[c] + 1) +
+                                            " is not a number: \"" +
+                                            std::string(fields[*column[c]]) + "\"");
+      }
+    }
+    if (value[colEnable] != 0.0 && value[colEnable] != 1.0) {
+      return InterchangeFailure(line, "enable must be 0 or 1");
+    }
+    if (value[colEnable] == 0.0) {
+      ++disabled;
+      continue;
+    }
+    const std::optional<int32_t> x = WholePixel(value[colPixelX]);
+    const std::optional<int32_t> y = WholePixel(-value[colPixelY]);
+    if (!x || !y) return InterchangeFailure(line, "pixel position out of range");
+    if (points.size() == static_cast<std::size_t>(kMaxCalQuads)) {
+      return InterchangeFailure(
+          line, "more than " + std::to_string(kMaxCalQuads) + " enabled calibration points");
+    }
+    points.push_back(TCalQuad{value[colMapY], value[colMapX], *x, *y});
+  }
+  if (!haveHeader) return InterchangeFailure(0, "no header line \"" + std::string(kHeader) + "\"");
+  if (points.empty()) return InterchangeFailure(0, "no enabled calibration point");
+
+  TCalibData data = Calib.CalibData();
+  data.NumCalLines = 0;
+  data.NumCalQuads = static_cast<int32_t>(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i)
+    data.CalQuads[static_cast<int>(i) + 1] = points[i];
+  const TCalibData before = Calib.CalibData();
+  const TCalibModel beforeModel = Calib.CalibModel();
+  Calib.SetCalibData(data);
+  Calib.StoreCalibModel(Model);
+  try {
+    Calib.RecalcCalibration();
+  } catch (const EKVLError&) {
+    // The points do not suit the model (the conic fit can fail): the calibration goes back to
+    // what it was and is refitted as before.
+    Calib.SetCalibData(before);
+    Calib.StoreCalibModel(beforeModel);
+    Calib.RecalcCalibration();
+    throw;
+  }
+  TInterchangeResult result = InterchangeOk();
+  result.Skipped = disabled;
+  return result;
+}
