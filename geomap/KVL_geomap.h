@@ -10,7 +10,8 @@
 // TMapMouseController (KVL_geomap_mouse.h: panning, zooming, rubber band and mouse box),
 // TMapOutput (KVL_geomap_output.h: clipboard, printing, copying to bitmaps).
 // KVL_geomap.cpp holds the lifecycle and painting, KVL_geomap_state.cpp the properties that
-// repaint, KVL_geomap_files.cpp the map image, calibration and landmark files.
+// repaint, KVL_geomap_files.cpp the map image, calibration and landmark files,
+// KVL_geomap_qtproperties.cpp the published properties in Qt's types for Qt Designer.
 #pragma once
 
 #include <QColor>

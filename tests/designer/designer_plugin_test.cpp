@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaProperty>
 #include <QPluginLoader>
+#include <QUiLoader>
 #include <QWidget>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 #include <memory>
@@ -93,6 +97,32 @@ TEST(DesignerPlugin, IgnoresEnumerationValuesWithoutAName) {
     map->setProperty(name, 99);
     EXPECT_EQ(map->property(name).toString(), before);
   }
+}
+
+// A form opened at run time, as Designer's preview and QUiLoader open it: the map comes from the
+// plugin and takes the form's values, enumerations written with their scope included.
+TEST(DesignerPlugin, BuildsTheMapOfAFormAtRunTime) {
+  // Only this build's plugin: the loader would load Qt's own Designer plugins (WebEngine's among
+  // them) from the library paths as it is made.
+  const QStringList libraryPaths = QCoreApplication::libraryPaths();
+  QCoreApplication::setLibraryPaths({});
+  QUiLoader loader;
+  QCoreApplication::setLibraryPaths(libraryPaths);
+  loader.addPluginPath(QFileInfo(QStringLiteral(VELMO_DESIGNER_PLUGIN)).absolutePath());
+  ASSERT_TRUE(loader.availableWidgets().contains("TGeoMap"));
+  QFile file(QStringLiteral(VELMO_MAP_FORM));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  std::unique_ptr<QWidget> form(loader.load(&file));
+  ASSERT_NE(form, nullptr) << loader.errorString().toStdString();
+  const QWidget* map = form->findChild<QWidget*>("geoMap");
+  ASSERT_NE(map, nullptr);
+  EXPECT_STREQ(map->metaObject()->className(), "TGeoMap");
+  EXPECT_FALSE(map->property("AllowPan").toBool());
+  EXPECT_EQ(map->property("CalibModel").toString(), "cmUTM");
+  EXPECT_EQ(map->property("ColorFrame").value<QColor>(), QColor(1, 2, 3));
+  EXPECT_EQ(map->property("EmptyMsg").toString(), "Keine Karte");
+  EXPECT_EQ(map->property("UTMHemisphere").toString(), "hemiSouth");
+  EXPECT_EQ(map->property("ShowGraticule").toString(), "sgLines");
 }
 
 }  // namespace
