@@ -10,9 +10,12 @@
 // TMapMouseController (KVL_geomap_mouse.h: panning, zooming, rubber band and mouse box),
 // TMapOutput (KVL_geomap_output.h: clipboard, printing, copying to bitmaps).
 // KVL_geomap.cpp holds the lifecycle and painting, KVL_geomap_state.cpp the properties that
-// repaint, KVL_geomap_files.cpp the map image, calibration and landmark files.
+// repaint, KVL_geomap_files.cpp the map image, calibration and landmark files,
+// KVL_geomap_qtproperties.cpp the published properties in Qt's types for Qt Designer.
 #pragma once
 
+#include <QColor>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -25,6 +28,7 @@
 #include "KVL_geomap_landmarks.h"
 #include "KVL_geomap_mouse.h"
 #include "KVL_geomap_output.h"
+#include "KVL_geomap_qtproperties.h"
 #include "KVL_geomap_render.h"
 #include "KVL_geomap_types.h"
 #include "KVL_geomap_viewport.h"
@@ -34,6 +38,25 @@ class TPrinter;
 
 class TGeoMap : public QWidget {
   Q_OBJECT
+  // The published properties that Qt Designer can edit. The setters follow Qt's naming, as the
+  // code that uic generates from a form calls them; see "Qt's property system" below.
+  Q_PROPERTY(bool AllowPan READ AllowPan WRITE setAllowPan)
+  Q_PROPERTY(bool AntiAlias READ AntiAlias WRITE setAntiAlias)
+  Q_PROPERTY(GeoMapQt::TCalibModel CalibModel READ calibModel WRITE setCalibModel)
+  Q_PROPERTY(double CacheMagLimit READ CacheMagLimit WRITE setCacheMagLimit)
+  Q_PROPERTY(QColor ColorBackGnd READ colorBackGnd WRITE setColorBackGnd)
+  Q_PROPERTY(QColor ColorGraticule READ colorGraticule WRITE setColorGraticule)
+  Q_PROPERTY(QColor ColorCalibPoints READ colorCalibPoints WRITE setColorCalibPoints)
+  Q_PROPERTY(QColor ColorFrame READ colorFrame WRITE setColorFrame)
+  Q_PROPERTY(bool ConfinePanToMapImage READ ConfinePanToMapImage WRITE setConfinePanToMapImage)
+  Q_PROPERTY(QString EmptyMsg READ emptyMsg WRITE setEmptyMsg)
+  Q_PROPERTY(GeoMapQt::TFrameStyle FrameStyle READ frameStyle WRITE setFrameStyle)
+  Q_PROPERTY(double GratLineDist READ GratLineDist WRITE setGratLineDist)
+  Q_PROPERTY(int UTMGridDist READ UTMGridDist WRITE setUTMGridDist)
+  Q_PROPERTY(int UTMZone READ UTMZone WRITE setUTMZone)
+  Q_PROPERTY(GeoMapQt::THemisphere UTMHemisphere READ utmHemisphere WRITE setUTMHemisphere)
+  Q_PROPERTY(GeoMapQt::TMouseActMode MouseAction READ mouseAction WRITE setMouseAction)
+  Q_PROPERTY(GeoMapQt::TShowGrat ShowGraticule READ showGraticule WRITE setShowGraticule)
 
  public:
   static constexpr int32_t kZoomHistorySize = TMapViewport::kZoomHistorySize;
@@ -95,6 +118,38 @@ class TGeoMap : public QWidget {
   void SetMouseAction(TMouseActMode Value) { FMouse.SetMouseAction(Value); }
   TShowGrat ShowGraticule() const { return FRenderer.ShowGraticule(); }
   void SetShowGraticule(TShowGrat Value);
+
+  // ---- Qt's property system (KVL_geomap_qtproperties.cpp) ----
+  // The published properties above in Qt's types, forwarded to them; an enumeration value that
+  // names no enumerator is ignored.
+
+  void setAllowPan(bool Value);
+  void setAntiAlias(bool Value);
+  GeoMapQt::TCalibModel calibModel() const;
+  void setCalibModel(GeoMapQt::TCalibModel Value);
+  void setCacheMagLimit(double Value);
+  QColor colorBackGnd() const;
+  void setColorBackGnd(const QColor& Value);
+  QColor colorGraticule() const;
+  void setColorGraticule(const QColor& Value);
+  QColor colorCalibPoints() const;
+  void setColorCalibPoints(const QColor& Value);
+  QColor colorFrame() const;
+  void setColorFrame(const QColor& Value);
+  void setConfinePanToMapImage(bool Value);
+  QString emptyMsg() const;
+  void setEmptyMsg(const QString& Value);
+  GeoMapQt::TFrameStyle frameStyle() const;
+  void setFrameStyle(GeoMapQt::TFrameStyle Value);
+  void setGratLineDist(double Value);
+  void setUTMGridDist(int Value);
+  void setUTMZone(int Value);
+  GeoMapQt::THemisphere utmHemisphere() const;
+  void setUTMHemisphere(GeoMapQt::THemisphere Value);
+  GeoMapQt::TMouseActMode mouseAction() const;
+  void setMouseAction(GeoMapQt::TMouseActMode Value);
+  GeoMapQt::TShowGrat showGraticule() const;
+  void setShowGraticule(GeoMapQt::TShowGrat Value);
 
   // ---- public properties ----
 

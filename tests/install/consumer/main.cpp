@@ -1,14 +1,17 @@
 // A program of another project: calibrates a 1000 x 1000 map, converts its middle pixel and
-// reads a GPX waypoint (which links the XML library the map core uses).
+// reads a GPX waypoint (which links the XML library the map core uses). With the widget, it
+// also builds a map control on whatever Qt platform it is given.
 #include <cstdio>
 
 #include "KVL_geomap_calibration.h"
 #include "KVL_geomap_interchange_gpx.h"
 #ifdef WITH_GUI
+#include <QApplication>
+
 #include "KVL_geomap.h"
 #endif
 
-int main() {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   const TFixedImageExtent image({1000, 1000});
   TGeoCalibration calib(image);
   calib.SetCalibModel(cmEquiRect);
@@ -23,8 +26,12 @@ int main() {
   const bool read = static_cast<bool>(ReadGpx("<gpx><wpt lat=\"47.5\" lon=\"8\"/></gpx>", store));
   std::printf("waypoints %d\n", read ? store.NumLandMarks() : -1);
 #ifdef WITH_GUI
-  // Links the widget library without starting an application.
-  std::printf("zoom history of %d views\n", TGeoMap::kZoomHistorySize);
+  QApplication app(argc, argv);
+  TGeoMap map;
+  map.SetMagnification(2.0);
+  map.Paint();
+  std::printf("map %d x %d, %s, magnification %.1f\n", map.width(), map.height(),
+              map.EmptyMsg().c_str(), map.Magnification());
 #endif
   return valid ? 0 : 1;
 }
