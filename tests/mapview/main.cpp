@@ -1,0 +1,18 @@
+// The viewer tests own the application; the settings (recent files) go to a directory of their
+// own, so that a run neither reads nor changes the user's.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QTemporaryDir settings;
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  QApplication::setOrganizationName("VelmoTests");
+  QApplication::setApplicationName("test_mapview");
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

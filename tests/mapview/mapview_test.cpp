@@ -1,0 +1,301 @@
+// The viewer's window as a user drives it: open a map, calibrate it by clicks and typed
+// coordinates, save, reopen; the status bar; errors as message boxes.
+#include <gtest/gtest.h>
+
+#include <GeographicLib/UTMUPS.hpp>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <vector>
+
+#include "KVL_geomap.h"
+#include "calibration_panel.h"
+#include "main_window.h"
+
+namespace {
+
+// The next message box that opens is answered with Button; its text is kept.
+class MessageBoxAnswer {
+ public:
+  explicit MessageBoxAnswer(QMessageBox::StandardButton Button) {
+    QObject::connect(&FTimer, &QTimer::timeout, [this, Button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      FText = box->text();
+      FTimer.stop();
+      box->button(Button)->click();
+    });
+    FTimer.start(20);
+  }
+  const QString& Text() const { return FText; }
+
+ private:
+  QTimer FTimer;
+  QString FText;
+};
+
+// An uncalibrated map of 600 x 400 pixels: the blank map the control draws, without the
+// calibration written beside it.
+class MapView : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    {
+      TGeoMap author;
+      author.CreateAndLoadEmptyMap(Stem().toStdString(), 46.0, 9.0, 47.0, 10.5, 0.25, 0.25, 600,
+                                   400, nullptr);
+    }
+    ASSERT_TRUE(QFile::remove(Stem() + ".xml"));
+    Window.resize(1300, 800);
+    Window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+  }
+
+  QString Stem() const { return Dir.filePath("valley"); }
+  QString MapPath() const { return Stem() + ".bmp"; }
+  TGeoMap& Map() { return Window.Map(); }
+  template <typename T>
+  T* Find(const char* Name) {
+    T* widget = Window.findChild<T*>(Name);
+    EXPECT_NE(widget, nullptr) << Name;
+    return widget;
+  }
+
+  // One click at a map image pixel (the view shows the map 1:1 from its corner) and the typed
+  // coordinates.
+  void CalibrateAt(TPoint Pixel, const char* Latitude, const char* Longitude) {
+    QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(Pixel.X, Pixel.Y));
+    ASSERT_TRUE(Window.Calibration().PendingPixel().has_value());
+    Find<QLineEdit>("latitude")->setText(Latitude);
+    Find<QLineEdit>("longitude")->setText(Longitude);
+    QTest::mouseClick(Find<QPushButton>("addPoint"), Qt::LeftButton);
+  }
+
+  void ShowOneToOne() {
+    Map().SetMagnification(1.0);
+    Map().SetTopLeft(TPoint{0, 0});
+  }
+
+  // The equirectangular calibration of the test: lat = 47 - y/400, long = 9 + x/400, the last
+  // point clicked 3 pixels right of where it belongs.
+  void Calibrate() {
+    ASSERT_TRUE(Window.OpenFile(MapPath()));
+    ShowOneToOne();
+    QComboBox* model = Find<QComboBox>("model");
+    model->setCurrentIndex(cmEquiRect);
+    emit model->activated(cmEquiRect);
+    Window.SetTool(MapViewWindow::toolCalibrate);
+    CalibrateAt(TPoint{100, 100}, "46.75", "9.25");
+    CalibrateAt(TPoint{500, 100}, "46 45 N", "10 15 E");
+    CalibrateAt(TPoint{100, 300}, "46.25", "9.25");
+    CalibrateAt(TPoint{503, 300}, "46.25", "10.25");
+  }
+
+  QTemporaryDir Dir;
+  MapViewWindow Window;
+};
+
+struct Row {
+  double First, Second;
+  int X, Y, Dx, Dy;
+};
+
+std::vector<Row> TableRows(QTableWidget& Table) {
+  std::vector<Row> rows;
+  for (int r = 0; r < Table.rowCount(); ++r) {
+    auto cell = [&](int c) { return Table.item(r, c)->text(); };
+    rows.push_back(Row{cell(0).toDouble(), cell(1).toDouble(), cell(2).toInt(), cell(3).toInt(),
+                       cell(4).toInt(), cell(5).toInt()});
+  }
+  return rows;
+}
+
+// What the residual columns must say: the stored pixel minus the pixel the calibration gives for
+// the point's coordinates.
+void ExpectResidualsOfFit(const TGeoMap& Map, const std::vector<Row>& Rows) {
+  for (const Row& row : Rows) {
+    int32_t x = 0;
+    int32_t y = 0;
+    ASSERT_TRUE(Map.CalcPixelCoords(row.First, row.Second, x, y));
+    EXPECT_EQ(row.Dx, row.X - x) << row.X << ' ' << row.Y;
+    EXPECT_EQ(row.Dy, row.Y - y) << row.X << ' ' << row.Y;
+  }
+}
+
+double Number(const QString& Text, const char* Pattern) {
+  const QRegularExpressionMatch m = QRegularExpression(Pattern).match(Text);
+  EXPECT_TRUE(m.hasMatch()) << Pattern << " in " << Text.toStdString();
+  return m.captured(1).toDouble();
+}
+
+TEST_F(MapView, CalibrateByClicksShowsResidualsSavesAndReopens) {
+  Calibrate();
+  QTableWidget* table = Find<QTableWidget>("calibPoints");
+  std::vector<Row> rows = TableRows(*table);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1].First, 46.75);  // typed as degrees and minutes
+  EXPECT_EQ(rows[1].Second, 10.25);
+  EXPECT_EQ(rows[3].X, 503);
+  ExpectResidualsOfFit(Map(), rows);
+  // The misplaced point leaves a residual in x that an affine fit of four points cannot absorb.
+  int sumOfSquares = 0;
+  for (const Row& row : rows) sumOfSquares += row.Dx * row.Dx + row.Dy * row.Dy;
+  EXPECT_GT(sumOfSquares, 0);
+  const QString rms = Find<QLabel>("rms")->text();
+  EXPECT_NEAR(Number(rms, "([0-9.]+) px"), std::sqrt(sumOfSquares / 4.0), 0.005)
+      << rms.toStdString();
+  double qualX = 0.0;
+  double qualY = 0.0;
+  Map().CalibQuality(qualX, qualY);
+  EXPECT_GT(qualX, 0.0);
+  EXPECT_NEAR(Number(Find<QLabel>("quality")->text(), "x ([0-9.]+) px"), qualX, 0.005);
+  EXPECT_TRUE(Window.CalibrationModified());
+
+  // Without the misplaced point three points fit exactly; undoing the removal brings it back.
+  table->selectRow(3);
+  QTest::mouseClick(Find<QPushButton>("removePoint"), Qt::LeftButton);
+  rows = TableRows(*table);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const Row& row : rows) EXPECT_EQ(std::abs(row.Dx) + std::abs(row.Dy), 0) << row.X;
+  QTest::mouseClick(Find<QPushButton>("restorePoint"), Qt::LeftButton);
+  const std::vector<Row> saved = TableRows(*table);
+  ASSERT_EQ(saved.size(), 4u);
+
+  bool valid = false;
+  const double latBefore = Map().CalcLatitude(250, 170, valid);
+  ASSERT_TRUE(valid);
+  const double longBefore = Map().CalcLongitude(250, 170, valid);
+  Map().SetShowGraticule(sgPoints);
+  Map().ZoomFitPage();
+  Window.grab()
+      .scaled(800, 560, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+      .save(MAPVIEW_SCREENSHOT);
+
+  ASSERT_TRUE(Window.SaveCalibration(Stem() + ".xml"));
+  EXPECT_FALSE(Window.CalibrationModified());
+  Map().ClearCalibData();
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  EXPECT_EQ(Map().CalibModel(), cmEquiRect);
+  const std::vector<Row> reopened = TableRows(*table);
+  ASSERT_EQ(reopened.size(), 4u);
+  for (std::size_t i = 0; i < reopened.size(); ++i) {
+    EXPECT_EQ(reopened[i].X, saved[i].X);
+    EXPECT_EQ(reopened[i].Y, saved[i].Y);
+    EXPECT_NEAR(reopened[i].First, saved[i].First, 1e-6);
+    EXPECT_NEAR(reopened[i].Second, saved[i].Second, 1e-6);
+  }
+  EXPECT_NEAR(Map().CalcLatitude(250, 170, valid), latBefore, 1e-9);
+  EXPECT_NEAR(Map().CalcLongitude(250, 170, valid), longBefore, 1e-9);
+}
+
+TEST_F(MapView, StatusBarGivesThePositionUnderTheCursor) {
+  Calibrate();
+  ShowOneToOne();
+  // The position of pixel (200, 150) as the calibration gives it; the text must give it in each
+  // form.
+  QMouseEvent move(QEvent::MouseMove, QPointF(200, 150), QPointF(200, 150), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&Map(), &move);
+  const QString text = Window.CursorLabel().text();
+  bool valid = false;
+  const double lat = Map().CalcLatitude(200, 150, valid);
+  const double lon = Map().CalcLongitude(200, 150, valid);
+  EXPECT_TRUE(text.startsWith("x 200  y 150")) << text.toStdString();
+  EXPECT_NEAR(Number(text, "(46\\.[0-9]{6}),"), lat, 1e-6) << text.toStdString();
+  EXPECT_NEAR(Number(text, ", (9\\.[0-9]{6})"), lon, 1e-6) << text.toStdString();
+  const double minutes = Number(text, "46\u00b0 ([0-9]+)'");
+  const double seconds = Number(text, "46\u00b0 [0-9]+' ([0-9.]+)\" N");
+  EXPECT_NEAR(46 + minutes / 60 + seconds / 3600, lat, 0.01 / 3600) << text.toStdString();
+  int zone = 0;
+  bool north = false;
+  double easting = 0.0;
+  double northing = 0.0;
+  GeographicLib::UTMUPS::Forward(lat, lon, zone, north, easting, northing);
+  EXPECT_TRUE(text.contains(QString("UTM %1N").arg(zone))) << text.toStdString();
+  EXPECT_NEAR(Number(text, "E ([0-9]+)"), easting, 0.5 + 1e-3);
+  EXPECT_NEAR(Number(text, "N ([0-9]+)"), northing, 0.5 + 1e-3);
+}
+
+// Files that cannot be opened: a message box with the reason, the window still usable.
+TEST_F(MapView, BadFilesGiveAMessageBox) {
+  QFile garbage(Dir.filePath("garbage.bmp"));
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write("BM this is not a picture");
+  garbage.close();
+  QFile broken(Dir.filePath("broken.xml"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("<?xml version=\"1.0\"?>\n<geomap id=\"x\">\n<calmodel>equirect</calmodel>\n");
+  broken.close();
+  for (const QString& path :
+       {Dir.filePath("garbage.bmp"), Dir.filePath("broken.xml"), Dir.filePath("missing.jpg")}) {
+    MessageBoxAnswer answer(QMessageBox::Ok);
+    EXPECT_FALSE(Window.OpenFile(path)) << path.toStdString();
+    EXPECT_FALSE(answer.Text().isEmpty()) << path.toStdString();
+  }
+  EXPECT_TRUE(Window.OpenFile(MapPath()));
+  EXPECT_EQ(Map().MapImgWidth(), 600);
+}
+
+// Opening another file with unsaved calibration points asks first; Cancel keeps everything.
+TEST_F(MapView, UnsavedCalibrationIsNotDroppedWithoutAsking) {
+  Calibrate();
+  {
+    MessageBoxAnswer answer(QMessageBox::Cancel);
+    EXPECT_FALSE(Window.OpenFile(MapPath()));
+    EXPECT_TRUE(answer.Text().contains("calibration")) << answer.Text().toStdString();
+  }
+  EXPECT_EQ(Map().CalibData().NumCalQuads, 4);
+  EXPECT_TRUE(Window.CalibrationModified());
+  {
+    MessageBoxAnswer answer(QMessageBox::Discard);
+    EXPECT_TRUE(Window.OpenFile(MapPath()));
+  }
+  EXPECT_EQ(Map().CalibData().NumCalQuads, 0);
+}
+
+// Landmarks at clicks: added with the chosen symbol and caption, found, removed, saved and loaded.
+TEST_F(MapView, LandmarksAtClicks) {
+  Calibrate();
+  Window.SetTool(MapViewWindow::toolAddLandmark);
+  Find<QComboBox>("landmarkSymbol")->setCurrentIndex(lmTriangle);
+  Find<QLineEdit>("landmarkCaption")->setText("Hut");
+  QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(300, 200));
+  ASSERT_EQ(Map().NumLandMarks(), 1);
+  const TLandMark hut = Map().LandMark(1);
+  EXPECT_EQ(hut.Caption.Text.ToString(), "Hut");
+  EXPECT_EQ(hut.SymbolProps.Kind, lmTriangle);
+  bool valid = false;
+  EXPECT_DOUBLE_EQ(hut.Latitude, Map().CalcLatitude(300, 200, valid));
+  EXPECT_TRUE(Window.LandmarksModified());
+
+  Window.SetTool(MapViewWindow::toolFindLandmark);
+  QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(340, 230));
+  EXPECT_TRUE(Find<QLabel>("landmarkFound")->text().startsWith("Hut"));
+  EXPECT_EQ(Map().HighLightLandMark(), 1);
+
+  const QString file = Dir.filePath("huts.xml");
+  ASSERT_TRUE(Window.SaveLandmarks(file));
+  EXPECT_FALSE(Window.LandmarksModified());
+  Window.SetTool(MapViewWindow::toolRemoveLandmark);
+  QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(280, 190));
+  EXPECT_EQ(Map().NumLandMarks(), 0);
+  EXPECT_TRUE(Window.LandmarksModified());
+  {
+    MessageBoxAnswer answer(QMessageBox::Discard);
+    ASSERT_TRUE(Window.LoadLandmarks(file));
+  }
+  ASSERT_EQ(Map().NumLandMarks(), 1);
+  EXPECT_EQ(Map().LandMark(1), hut);
+}
+
+}  // namespace
