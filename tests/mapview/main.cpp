@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 int main(int argc, char** argv) {
+  // The window is driven by events sent to it: no display is needed, also when ctest lists the
+  // tests. A platform given in the environment still wins.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir settings;
   QSettings::setDefaultFormat(QSettings::IniFormat);
