@@ -177,9 +177,12 @@ TEST_F(MapView, CalibrateByClicksShowsResidualsSavesAndReopens) {
   const double longBefore = Map().CalcLongitude(250, 170, valid);
   Map().SetShowGraticule(sgPoints);
   Map().ZoomFitPage();
+  // Kept small for the README: scaled down, reduced to a palette, compressed most.
   Window.grab()
+      .toImage()
       .scaled(800, 560, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-      .save(MAPVIEW_SCREENSHOT);
+      .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+      .save(MAPVIEW_SCREENSHOT, "PNG", 0);
 
   ASSERT_TRUE(Window.SaveCalibration(Stem() + ".xml"));
   EXPECT_FALSE(Window.CalibrationModified());

@@ -13,6 +13,10 @@
 #include "cursor_readout.h"
 #include "landmark_panel.h"
 
+namespace {
+constexpr int kDockWidth = 400;  // the residual table's columns side by side
+}  // namespace
+
 MapViewWindow::MapViewWindow(QWidget* Parent) : QMainWindow(Parent) {
   FMap = new TGeoMap;
   FMap->setObjectName("map");
@@ -52,6 +56,7 @@ void MapViewWindow::CreateDocks() {
   auto* calibDock = new QDockWidget(tr("Calibration"), this);
   calibDock->setObjectName("calibrationDock");
   calibDock->setWidget(FCalibration);
+  calibDock->setMinimumWidth(kDockWidth);
   addDockWidget(Qt::RightDockWidgetArea, calibDock);
   connect(FCalibration, &CalibrationPanel::CalibrationChanged, this,
           [this] { SetCalibrationModified(true); });
