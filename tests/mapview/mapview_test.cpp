@@ -9,16 +9,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "KVL_geomap.h"
+#include "TBitmap.h"
 #include "calibration_panel.h"
 #include "main_window.h"
 
@@ -264,6 +268,20 @@ TEST_F(MapView, UnsavedCalibrationIsNotDroppedWithoutAsking) {
     EXPECT_TRUE(Window.OpenFile(MapPath()));
   }
   EXPECT_EQ(Map().CalibData().NumCalQuads, 0);
+  EXPECT_FALSE(Window.CalibrationModified());
+}
+
+// Closing asks for the landmarks too; Cancel keeps the window open.
+TEST_F(MapView, ClosingWithUnsavedLandmarksAsks) {
+  Calibrate();
+  Window.SetTool(MapViewWindow::toolAddLandmark);
+  QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(300, 200));
+  ASSERT_TRUE(Window.LandmarksModified());
+  MessageBoxAnswer answer(QMessageBox::Cancel);
+  EXPECT_FALSE(Window.close());
+  EXPECT_TRUE(answer.Text().contains("the calibration and the landmarks"))
+      << answer.Text().toStdString();
+  EXPECT_TRUE(Window.isVisible());
 }
 
 // Landmarks at clicks: added with the chosen symbol and caption, found, removed, saved and loaded.
@@ -299,6 +317,78 @@ TEST_F(MapView, LandmarksAtClicks) {
   }
   ASSERT_EQ(Map().NumLandMarks(), 1);
   EXPECT_EQ(Map().LandMark(1), hut);
+}
+
+void Wheel(QWidget& Target, QPoint At, int Notches) {
+  QWheelEvent event(QPointF(At), QPointF(Target.mapToGlobal(At)), QPoint(),
+                    QPoint(0, 120 * Notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+  QApplication::sendEvent(&Target, &event);
+}
+
+TEST_F(MapView, WheelZoomsAboutTheCursorAndHistoryGoesBackAndForward) {
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  const double fitted = Map().Magnification();
+  const QPoint at(200, 150);
+  const TPoint under = Map().ControlToMapImage(TPoint{at.x(), at.y()});
+  Wheel(Map(), at, 1);
+  EXPECT_NEAR(Map().Magnification(), fitted * WheelZoom::kNotchFactor, 1e-9);
+  const TPoint after = Map().ControlToMapImage(TPoint{at.x(), at.y()});
+  EXPECT_LE(std::abs(after.X - under.X), 1);
+  EXPECT_LE(std::abs(after.Y - under.Y), 1);
+  const TPoint once = Map().TopLeft();
+  Wheel(Map(), QPoint(50, 60), 2);
+  const double thrice = fitted * std::pow(WheelZoom::kNotchFactor, 3);
+  EXPECT_NEAR(Map().Magnification(), thrice, 1e-9);
+
+  ZoomHistoryCursor& history = Window.History();
+  ASSERT_TRUE(history.Back(Map()));
+  EXPECT_NEAR(Map().Magnification(), fitted * WheelZoom::kNotchFactor, 1e-9);
+  EXPECT_EQ(Map().TopLeft(), once);
+  ASSERT_TRUE(history.Back(Map()));
+  EXPECT_NEAR(Map().Magnification(), fitted, 1e-9);
+  EXPECT_FALSE(history.Back(Map()));  // the opened map's view is the oldest
+  EXPECT_NEAR(Map().Magnification(), fitted, 1e-9);
+  ASSERT_TRUE(history.Forward(Map()));
+  ASSERT_TRUE(history.Forward(Map()));
+  EXPECT_NEAR(Map().Magnification(), thrice, 1e-9);
+  EXPECT_FALSE(history.Forward(Map()));
+}
+
+TEST_F(MapView, ExportsPicturesAndPrintsToPdf) {
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  ASSERT_TRUE(Window.ExportMap(Dir.filePath("whole.png")));
+  const QImage whole(Dir.filePath("whole.png"));
+  // At magnification 1 without overlays the picture is the map image itself, in the colours of
+  // the control's 15-bit work bitmaps.
+  const QImage map = Map().MapBitmap().Image().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(whole.size(), map.size());
+  int worst = 0;
+  for (int y = 0; y < map.height(); ++y) {
+    for (int x = 0; x < map.width(); ++x) {
+      const QRgb a = whole.pixel(x, y);
+      const QRgb b = map.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b))});
+    }
+  }
+  EXPECT_LE(worst, 7);
+  ASSERT_TRUE(Window.ExportView(Dir.filePath("view.png")));
+  EXPECT_EQ(QImage(Dir.filePath("view.png")).size(), Map().size());
+
+  ASSERT_TRUE(Window.PrintToPdf(Dir.filePath("map.pdf"), 4.0));
+  QProcess info;
+  info.start("pdfinfo", {Dir.filePath("map.pdf")});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                  .contains(QRegularExpression("Pages:\\s+1\\n")));
+
+  // A place that cannot be written: a message box, no crash.
+  for (auto save : {&MapViewWindow::ExportMap, &MapViewWindow::ExportView}) {
+    MessageBoxAnswer answer(QMessageBox::Ok);
+    EXPECT_FALSE((Window.*save)(Dir.filePath("no/such/dir/x.png")));
+    EXPECT_TRUE(answer.Text().contains("no/such/dir")) << answer.Text().toStdString();
+  }
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ void MapViewWindow::UpdateTitle() {
 }
 
 void MapViewWindow::closeEvent(QCloseEvent* Event) {
-  if (MaybeKeepChanges()) {
+  if (MaybeKeepChanges(chAll)) {
     Event->accept();
   } else {
     Event->ignore();

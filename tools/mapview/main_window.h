@@ -44,16 +44,18 @@ class MapViewWindow : public QMainWindow {
   CalibrationPanel& Calibration() { return *FCalibration; }
   LandmarkPanel& Landmarks() { return *FLandmarks; }
   QLabel& CursorLabel() { return *FCursorLabel; }
+  ZoomHistoryCursor& History() { return FHistory; }
 
   void SetTool(Tool Value);
   Tool CurrentTool() const { return FTool; }
 
   // Opens a map image (JPEG or BMP, with the calibration of the same stem and ".xml" beside it
   // when there is one) or a calibration file that names its map. False, with a message box, when
-  // it cannot. Asks first when there are unsaved changes.
+  // it cannot. Asks first when the calibration has unsaved changes; the landmarks stay.
   bool OpenFile(const QString& Path);
   // Writes the calibration; false, with a message box, on failure.
   bool SaveCalibration(const QString& Path);
+  // Replaces the landmarks; asks first when they have unsaved changes.
   bool LoadLandmarks(const QString& Path);
   bool SaveLandmarks(const QString& Path);
   // The calibration file that Save writes: the one loaded or saved last, or beside the map.
@@ -79,8 +81,9 @@ class MapViewWindow : public QMainWindow {
   void UpdateTitle();
   void MapClicked(TPoint Control);
   void ShowLoadingProgress(TProgressStage Stage, int Percent);
-  // True when nothing unsaved would be lost, or the user chose to save it or to drop it.
-  bool MaybeKeepChanges();
+  enum Changes { chCalibration = 1, chLandmarks = 2, chAll = 3 };
+  // True when none of What is unsaved, or the user chose to save it or to drop it.
+  bool MaybeKeepChanges(int What);
   void SetCalibrationModified(bool Value);
   void SetLandmarksModified(bool Value);
 
@@ -90,6 +93,7 @@ class MapViewWindow : public QMainWindow {
   void SaveCalibrationAsDialog();
   void LoadCalibrationDialog();
   void LoadLandmarksDialog();
+  void SaveLandmarksCommand();
   void SaveLandmarksDialog();
   void ExportViewDialog();
   void ExportMapDialog();

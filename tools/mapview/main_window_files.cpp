@@ -35,7 +35,7 @@ QString ReadFailure(const TCalFileResult& Result) {
 }  // namespace
 
 bool MapViewWindow::OpenFile(const QString& Path) {
-  if (!MaybeKeepChanges()) return false;
+  if (!MaybeKeepChanges(chCalibration)) return false;
   const QString title = tr("Open");
   const QFileInfo info(Path);
   if (!info.isFile()) {
@@ -99,7 +99,7 @@ bool MapViewWindow::SaveCalibration(const QString& Path) {
 }
 
 bool MapViewWindow::LoadLandmarks(const QString& Path) {
-  if (FLandmarksModified && !MaybeKeepChanges()) return false;
+  if (!MaybeKeepChanges(chLandmarks)) return false;
   TLandMarkReadResult read;
   if (!Guarded(this, tr("Load Landmarks"),
                [&] { read = FMap->LoadLandMarks(Path.toStdString(), kAnyBlock); })) {
@@ -127,26 +127,29 @@ bool MapViewWindow::SaveLandmarks(const QString& Path) {
   return true;
 }
 
-bool MapViewWindow::MaybeKeepChanges() {
-  if (!FCalibModified && !FLandmarksModified) return true;
+bool MapViewWindow::MaybeKeepChanges(int What) {
+  const bool calibration = (What & chCalibration) != 0 && FCalibModified;
+  const bool landmarks = (What & chLandmarks) != 0 && FLandmarksModified;
+  if (!calibration && !landmarks) return true;
   QStringList what;
-  if (FCalibModified) what << tr("the calibration");
-  if (FLandmarksModified) what << tr("the landmarks");
+  if (calibration) what << tr("the calibration");
+  if (landmarks) what << tr("the landmarks");
   const auto answer = QMessageBox::question(
       this, tr("Unsaved changes"), tr("Save the changes to %1?").arg(what.join(tr(" and "))),
       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
   if (answer == QMessageBox::Cancel) return false;
   if (answer == QMessageBox::Discard) {
-    SetCalibrationModified(false);
-    SetLandmarksModified(false);
+    if (calibration) SetCalibrationModified(false);
+    if (landmarks) SetLandmarksModified(false);
     return true;
   }
-  if (FCalibModified) {
+  // Saving can be cancelled in its file dialog or fail: then nothing is dropped.
+  if (calibration) {
     SaveCalibrationCommand();
     if (FCalibModified) return false;
   }
-  if (FLandmarksModified) {
-    SaveLandmarksDialog();
+  if (landmarks) {
+    SaveLandmarksCommand();
     if (FLandmarksModified) return false;
   }
   return true;
@@ -182,6 +185,14 @@ void MapViewWindow::LoadLandmarksDialog() {
   const QString path =
       QFileDialog::getOpenFileName(this, tr("Load Landmarks"), FLandmarkPath, tr(kXmlFilter));
   if (!path.isEmpty()) LoadLandmarks(path);
+}
+
+void MapViewWindow::SaveLandmarksCommand() {
+  if (FLandmarkPath.isEmpty()) {
+    SaveLandmarksDialog();
+  } else {
+    SaveLandmarks(FLandmarkPath);
+  }
 }
 
 void MapViewWindow::SaveLandmarksDialog() {

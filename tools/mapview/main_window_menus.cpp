@@ -80,7 +80,8 @@ void MapViewWindow::CreateMenus() {
                   &MapViewWindow::SaveCalibrationAsDialog);
   file->addSeparator();
   file->addAction(tr("Load &Landmarks..."), this, &MapViewWindow::LoadLandmarksDialog);
-  file->addAction(tr("Save Land&marks..."), this, &MapViewWindow::SaveLandmarksDialog);
+  file->addAction(tr("Save Land&marks"), this, &MapViewWindow::SaveLandmarksCommand);
+  file->addAction(tr("Save Landmar&ks As..."), this, &MapViewWindow::SaveLandmarksDialog);
   file->addSeparator();
   file->addAction(tr("&Export View as PNG..."), this, &MapViewWindow::ExportViewDialog);
   file->addAction(tr("Export &Whole Map as PNG..."), this, &MapViewWindow::ExportMapDialog);
