@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "KVL_geomap.h"
@@ -388,6 +391,67 @@ TEST_F(MapView, ExportsPicturesAndPrintsToPdf) {
     MessageBoxAnswer answer(QMessageBox::Ok);
     EXPECT_FALSE((Window.*save)(Dir.filePath("no/such/dir/x.png")));
     EXPECT_TRUE(answer.Text().contains("no/such/dir")) << answer.Text().toStdString();
+  }
+}
+
+// Each model takes its form of coordinates from the entry fields.
+TEST_F(MapView, EntryFieldsGiveEachModelItsFormOfPoint) {
+  const struct {
+    TCalibModel Model;
+    std::vector<std::pair<const char*, const char*>> Texts;
+    std::vector<std::pair<const char*, int>> Choices;
+    std::function<void(const TCalibData&)> Check;
+  } cases[] = {
+      {cmUTM,
+       {{"northing", "5172000.5"}, {"easting", "512000"}},
+       {{"utmZone", 32}, {"hemisphere", 0}},
+       [](const TCalibData& d) {
+         ASSERT_EQ(d.NumCalQuads, 1);
+         EXPECT_EQ(d.CalQuads[1], (TCalQuad{5172000.5, 512000.0, 120, 80}));
+         EXPECT_EQ(d.UTMZone, 32);
+         EXPECT_FALSE(d.UTMSouth);
+       }},
+      {cmParabolicIp,
+       {{"lineValue", "46 30"}},
+       {{"lineKind", 1}},
+       [](const TCalibData& d) {
+         ASSERT_EQ(d.NumCalLines, 1);
+         EXPECT_EQ(d.CalLines[1].LineType, gtlParallel);
+         EXPECT_EQ(d.CalLines[1].LineValue, 46.5);
+         ASSERT_EQ(d.CalLines[1].NumPoints, 1);
+         EXPECT_EQ(d.CalLines[1].CalPoints[1], (TPoint{120, 80}));
+       }},
+      {cmBiquadraticPn,
+       {{"latitude", "33 52 S"}, {"longitude", "151.2"}},
+       {},
+       [](const TCalibData& d) {
+         ASSERT_EQ(d.NumCalQuads, 1);
+         EXPECT_EQ(d.CalQuads[1], (TCalQuad{-(33.0 + 52.0 / 60), 151.2, 120, 80}));
+       }},
+  };
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  ShowOneToOne();
+  Window.SetTool(MapViewWindow::toolCalibrate);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CalibModelName(c.Model));
+    Map().ClearCalibData();
+    QComboBox* model = Find<QComboBox>("model");
+    model->setCurrentIndex(c.Model);
+    emit model->activated(c.Model);
+    ASSERT_EQ(Map().CalibModel(), c.Model);
+    QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(120, 80));
+    for (const auto& [name, index] : c.Choices) {
+      if (auto* spin = Window.findChild<QSpinBox*>(name)) {
+        spin->setValue(index);
+      } else {
+        Find<QComboBox>(name)->setCurrentIndex(index);
+      }
+    }
+    for (const auto& [name, text] : c.Texts) Find<QLineEdit>(name)->setText(text);
+    MessageBoxAnswer refusal(QMessageBox::Ok);
+    QTest::keyClick(Find<QLineEdit>(c.Texts.front().first), Qt::Key_Return);
+    EXPECT_EQ(refusal.Text().toStdString(), "");
+    c.Check(Map().CalibData());
   }
 }
 

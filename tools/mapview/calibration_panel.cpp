@@ -191,6 +191,11 @@ bool CalibrationPanel::AddWithTypedCoordinates(TPoint Pixel) {
         return refuse(tr("Northing and easting must be numbers (metres)."));
       const THemisphere hemisphere = FHemisphere->currentIndex() == 1 ? hemiSouth : hemiNorth;
       ok = Guarded(this, title, [&] {
+        // The first point sets the calibration's zone; later ones must lie in it.
+        if (FMap.CalibData().NumCalQuads == 0) {
+          FMap.SetUTMZone(FZone->value());
+          FMap.SetUTMHemisphere(hemisphere);
+        }
         added =
             FMap.AddCalibPoint(*northing, *easting, FZone->value(), hemisphere, Pixel.X, Pixel.Y);
       });
