@@ -224,6 +224,7 @@ class TGeoMap : public QWidget {
   TGeoCalibration& Calibration() { return FCalib; }
   const TGeoCalibration& Calibration() const { return FCalib; }
   const TMapViewport& Viewport() const { return FView; }
+  TLandMarkStore& LandMarks() { return FLandMarks; }
   const TLandMarkStore& LandMarks() const { return FLandMarks; }
   const TMapRenderer& Renderer() const { return FRenderer; }
   const TMapMouseController& Mouse() const { return FMouse; }

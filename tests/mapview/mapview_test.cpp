@@ -455,4 +455,48 @@ TEST_F(MapView, EntryFieldsGiveEachModelItsFormOfPoint) {
   }
 }
 
+// Calibrations and landmarks through the GIS formats and back.
+TEST_F(MapView, InterchangeFormatsReadBackWhatWasWritten) {
+  Calibrate();
+  Window.SetTool(MapViewWindow::toolAddLandmark);
+  Find<QLineEdit>("landmarkCaption")->setText("Hut");
+  QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(300, 200));
+  const TCalibData calibrated = Map().CalibData();
+  const TLandMark hut = Map().LandMark(1);
+  bool valid = false;
+  const double lat = Map().CalcLatitude(250, 170, valid);
+
+  for (const char* name : {"valley.points", "valley.bpw"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Window.ExportCalibration(Dir.filePath(name)));
+    Map().ClearCalibData();
+    ASSERT_TRUE(Window.ImportCalibration(Dir.filePath(name)));
+    EXPECT_EQ(Map().CalibModel(), cmEquiRect);
+    EXPECT_NEAR(Map().CalcLatitude(250, 170, valid), lat, 1e-9);
+  }
+  // The .points file carries the points themselves.
+  ASSERT_TRUE(Window.ImportCalibration(Dir.filePath("valley.points")));
+  ASSERT_EQ(Map().CalibData().NumCalQuads, calibrated.NumCalQuads);
+  for (int i = 1; i <= calibrated.NumCalQuads; ++i) {
+    EXPECT_EQ(Map().CalibData().CalQuads[i], calibrated.CalQuads[i]) << i;
+  }
+  EXPECT_EQ(TableRows(*Find<QTableWidget>("calibPoints")).size(), 4u);
+
+  for (const char* name : {"huts.gpx", "huts.geojson"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Window.ExportLandmarks(Dir.filePath(name)));
+    Map().RemoveAllLandMarks();
+    {
+      MessageBoxAnswer answer(QMessageBox::Discard);
+      ASSERT_TRUE(Window.ImportLandmarks(Dir.filePath(name)));
+    }
+    ASSERT_EQ(Map().NumLandMarks(), 1);
+    EXPECT_EQ(Map().LandMark(1), hut);
+  }
+
+  MessageBoxAnswer refusal(QMessageBox::Ok);
+  EXPECT_FALSE(Window.ImportCalibration(Dir.filePath("huts.gpx")));
+  EXPECT_TRUE(refusal.Text().contains("huts.gpx")) << refusal.Text().toStdString();
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 //
 // Sources: main_window.cpp (construction, the mouse tools, closing), main_window_menus.cpp
 // (actions and menus), main_window_files.cpp (opening and saving, recent files, unsaved
-// changes), main_window_output.cpp (pictures and printing).
+// changes), main_window_interchange.cpp (GIS formats), main_window_output.cpp (pictures and
+// printing).
 #pragma once
 
 #include <QMainWindow>
@@ -63,6 +64,14 @@ class MapViewWindow : public QMainWindow {
   bool CalibrationModified() const { return FCalibModified; }
   bool LandmarksModified() const { return FLandmarksModified; }
 
+  // GIS interchange, the format chosen by the file's extension: calibrations as .points files or
+  // world files (.jgw, .bpw, .wld), landmarks as .gpx or .geojson. False, with a message box, on
+  // failure.
+  bool ImportCalibration(const QString& Path);
+  bool ExportCalibration(const QString& Path);
+  bool ImportLandmarks(const QString& Path);
+  bool ExportLandmarks(const QString& Path);
+
   // Pictures: the view as the screen shows it, or the whole map at magnification 1.
   bool ExportView(const QString& Path);
   bool ExportMap(const QString& Path);
@@ -95,6 +104,10 @@ class MapViewWindow : public QMainWindow {
   void LoadLandmarksDialog();
   void SaveLandmarksCommand();
   void SaveLandmarksDialog();
+  void ImportCalibrationDialog();
+  void ExportCalibrationDialog();
+  void ImportLandmarksDialog();
+  void ExportLandmarksDialog();
   void ExportViewDialog();
   void ExportMapDialog();
   void PrintDialog();

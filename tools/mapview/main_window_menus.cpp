@@ -83,6 +83,16 @@ void MapViewWindow::CreateMenus() {
   file->addAction(tr("Save Land&marks"), this, &MapViewWindow::SaveLandmarksCommand);
   file->addAction(tr("Save Landmar&ks As..."), this, &MapViewWindow::SaveLandmarksDialog);
   file->addSeparator();
+  QMenu* gis = file->addMenu(tr("&GIS Interchange"));
+  gis->addAction(tr("Import Calibration (.points, World File)..."), this,
+                 &MapViewWindow::ImportCalibrationDialog);
+  gis->addAction(tr("Export Calibration (.points, World File)..."), this,
+                 &MapViewWindow::ExportCalibrationDialog);
+  gis->addAction(tr("Import Landmarks (GPX, GeoJSON)..."), this,
+                 &MapViewWindow::ImportLandmarksDialog);
+  gis->addAction(tr("Export Landmarks (GPX, GeoJSON)..."), this,
+                 &MapViewWindow::ExportLandmarksDialog);
+  file->addSeparator();
   file->addAction(tr("&Export View as PNG..."), this, &MapViewWindow::ExportViewDialog);
   file->addAction(tr("Export &Whole Map as PNG..."), this, &MapViewWindow::ExportMapDialog);
   file->addAction(tr("&Print..."), QKeySequence::Print, this, &MapViewWindow::PrintDialog);
