@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -497,6 +498,18 @@ TEST_F(MapView, InterchangeFormatsReadBackWhatWasWritten) {
   MessageBoxAnswer refusal(QMessageBox::Ok);
   EXPECT_FALSE(Window.ImportCalibration(Dir.filePath("huts.gpx")));
   EXPECT_TRUE(refusal.Text().contains("huts.gpx")) << refusal.Text().toStdString();
+}
+
+// The image's loading reports its progress in the status bar, which hides the bar at the end.
+TEST_F(MapView, LoadingShowsProgress) {
+  QProgressBar* bar = Find<QProgressBar>("loadingProgress");
+  std::vector<int> values;
+  QObject::connect(bar, &QProgressBar::valueChanged, [&values](int v) { values.push_back(v); });
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values.back(), 100);
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_FALSE(bar->isVisible());
 }
 
 }  // namespace

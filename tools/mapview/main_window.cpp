@@ -28,6 +28,7 @@ MapViewWindow::MapViewWindow(QWidget* Parent) : QMainWindow(Parent) {
   FCursorLabel = new QLabel;
   FCursorLabel->setObjectName("cursorPosition");
   FProgress = new QProgressBar;
+  FProgress->setObjectName("loadingProgress");
   FProgress->setRange(0, 100);
   FProgress->setMaximumWidth(200);
   FProgress->hide();
