@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -510,6 +511,24 @@ TEST_F(MapView, LoadingShowsProgress) {
   EXPECT_EQ(values.back(), 100);
   EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
   EXPECT_FALSE(bar->isVisible());
+}
+
+// Opened files go to the front of the recent list; one that has gone leaves it when it fails.
+TEST_F(MapView, RecentFilesKeepTheNewestFirst) {
+  const QString other = Dir.filePath("other.bmp");
+  ASSERT_TRUE(QFile::copy(MapPath(), other));
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  ASSERT_TRUE(Window.OpenFile(other));
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  const QStringList entries = RecentFiles().Entries();
+  ASSERT_GE(entries.size(), 2);
+  EXPECT_EQ(entries[0], QFileInfo(MapPath()).absoluteFilePath());
+  EXPECT_EQ(entries[1], QFileInfo(other).absoluteFilePath());
+  EXPECT_EQ(entries.count(entries[0]), 1);
+  ASSERT_TRUE(QFile::remove(other));
+  MessageBoxAnswer answer(QMessageBox::Ok);
+  EXPECT_FALSE(Window.OpenFile(entries[1]));
+  EXPECT_FALSE(RecentFiles().Entries().contains(entries[1]));
 }
 
 }  // namespace
