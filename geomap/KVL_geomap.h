@@ -201,6 +201,8 @@ class TGeoMap : public QWidget {
   // Returns to the view stored Index steps back (0 = the last, -15 the oldest).
   void ZoomHistory(int32_t Index);
   void ClearZoomHistory() { FView.ClearZoomHistory(); }
+  // Stores the current view in the zoom history, for views that an application sets itself.
+  void PushZoomHistory() { FView.PushZoomHistory(); }
   void PanMapToFillWindow() { View().PanMapToFillWindow(); }
   // Fits the whole image into the control; without an image (a side of 0 pixels) nothing
   // changes and nothing is drawn.
@@ -277,6 +279,7 @@ class TGeoMap : public QWidget {
   TGeoCalibration& Calibration() { return FCalib; }
   const TGeoCalibration& Calibration() const { return FCalib; }
   const TMapViewport& Viewport() const { return FView; }
+  TLandMarkStore& LandMarks() { return FLandMarks; }
   const TLandMarkStore& LandMarks() const { return FLandMarks; }
   const TMapRenderer& Renderer() const { return FRenderer; }
   const TMapMouseController& Mouse() const { return FMouse; }

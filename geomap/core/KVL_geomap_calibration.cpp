@@ -1,5 +1,6 @@
 #include "KVL_geomap_calibration.h"
 
+#include <cmath>
 #include <limits>
 
 #include "KVL_geomap_calibration_conversion.h"
@@ -291,4 +292,23 @@ void TGeoCalibration::CalibQuality(double& QualX, double& QualY) const {
   }
   QualX = StdevOfDifferences(storedX, computedX);
   QualY = StdevOfDifferences(storedY, computedY);
+}
+
+std::optional<TCalibResidual> TGeoCalibration::Residual(double First, double Second, int32_t MapX,
+                                                        int32_t MapY) const {
+  int32_t x = 0;
+  int32_t y = 0;
+  const bool fitted = FCalibModel == cmUTM ? CalcPixelCoordsUTM(First, Second, x, y)
+                                           : CalcPixelCoords(First, Second, x, y);
+  if (!fitted) return std::nullopt;
+  return TCalibResidual{int64_t{MapX} - x, int64_t{MapY} - y};
+}
+
+double TGeoCalibration::RmsResidual(const std::vector<TCalibResidual>& Residuals) {
+  if (Residuals.empty()) return 0.0;
+  double sumOfSquares = 0.0;
+  for (const TCalibResidual& r : Residuals) {
+    sumOfSquares += std::pow(static_cast<double>(r.dx), 2) + std::pow(static_cast<double>(r.dy), 2);
+  }
+  return std::sqrt(sumOfSquares / static_cast<double>(Residuals.size()));
 }

@@ -13,10 +13,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "KVL_geomap_types.h"
 
 class TMatrix;
+
+// Stored minus fitted pixel of one calibration point, map image pixels. 64-bit: a fitted pixel
+// may lie where conversions clamp, a billion pixels away, and the difference then overflows 32
+// bits.
+struct TCalibResidual {
+  int64_t dx = 0;
+  int64_t dy = 0;
+};
 
 // Fitted parameters of the point-based models, indexed 1-based as [direction][coefficient].
 struct TCalibParams {
@@ -104,6 +113,13 @@ class TGeoCalibration {
   void RecalcCalibration();
   // Standard deviations (map image pixels) of stored minus recomputed pixel positions.
   void CalibQuality(double& QualX, double& QualY) const;
+  // The residual of a point of the point-based models at pixel (MapX, MapY) with the coordinates
+  // First, Second (latitude and longitude in degrees; under cmUTM northing and easting); none
+  // when the point has no fitted pixel.
+  std::optional<TCalibResidual> Residual(double First, double Second, int32_t MapX,
+                                         int32_t MapY) const;
+  // Root mean square of the residual distances; 0 for none.
+  static double RmsResidual(const std::vector<TCalibResidual>& Residuals);
 
   // ---- model steps (KVL_calib_models.cpp) ----
 

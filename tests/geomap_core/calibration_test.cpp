@@ -2,7 +2,10 @@
 // the graticule fits and the conic search's degenerate case.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "KVL_geomap_calibration.h"
 #include "raises.h"
@@ -210,6 +213,45 @@ TEST(Calibration, QualityIsTheSpreadOfRecomputedPixels) {
   EXPECT_NEAR(qx, 0.0, 1e-12);
   EXPECT_GT(qy, 1.0);
   EXPECT_LT(qy, 10.0);
+}
+
+// A 2 x 2 design with the last point 12 px off: the plane fitted through all four misses each
+// point by a quarter of that, with alternating signs.
+TEST(Calibration, ResidualsAreStoredMinusFittedPixels) {
+  TCountingCalibration calib(cmEquiRect);
+  const struct {
+    double Lat, Long;
+    int32_t X, Y;
+    int64_t Dy;
+  } points[] = {{0.0, 0.0, 0, 0, 3},
+                {0.0, 10.0, 1000, 0, -3},
+                {-10.0, 0.0, 0, 1000, -3},
+                {-10.0, 10.0, 1000, 1012, 3}};
+  for (const auto& p : points) calib.AddCalibPoint(p.Lat, p.Long, p.X, p.Y);
+  std::vector<TCalibResidual> residuals;
+  for (const auto& p : points) {
+    const std::optional<TCalibResidual> r = calib.Residual(p.Lat, p.Long, p.X, p.Y);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->dx, 0) << p.X << ' ' << p.Y;
+    EXPECT_EQ(r->dy, p.Dy) << p.X << ' ' << p.Y;
+    residuals.push_back(*r);
+  }
+  EXPECT_DOUBLE_EQ(TGeoCalibration::RmsResidual(residuals), 3.0);
+  calib.SetCalibModel(cmUndefined);
+  EXPECT_FALSE(calib.Residual(0.0, 0.0, 0, 0).has_value());  // nothing fitted
+}
+
+TEST(Calibration, RmsResidualIsTheRootMeanSquareOfDistances) {
+  const struct {
+    std::vector<TCalibResidual> Residuals;
+    double Expected;
+  } cases[] = {{{}, 0.0},
+               {{{3, 4}}, 5.0},
+               {{{3, 0}, {0, -3}}, 3.0},
+               {{{6, 8}, {0, 0}}, std::sqrt(50.0)}};
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(TGeoCalibration::RmsResidual(c.Residuals), c.Expected);
+  }
 }
 
 TEST(ConicModel, ThreePointsOnOneRowRaiseTheLineFitError) {

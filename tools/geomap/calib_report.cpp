@@ -85,12 +85,6 @@ std::string Padded(const std::string& text, int width) {
   return std::string(text.size() < columns ? columns - text.size() : 1, ' ') + text;
 }
 
-// The fitted pixel of a stored point, as CalibQuality computes it.
-bool FittedPixel(const TGeoCalibration& calib, const CalibPoint& point, int32_t& x, int32_t& y) {
-  return calib.CalibModel() == cmUTM ? calib.CalcPixelCoordsUTM(point.first, point.second, x, y)
-                                     : calib.CalcPixelCoords(point.first, point.second, x, y);
-}
-
 void PrintResiduals(const TGeoCalibration& calib, const std::vector<CalibPoint>& points,
                     int decimals, std::ostream& out) {
   const bool utm = calib.CalibModel() == cmUTM;
@@ -99,37 +93,31 @@ void PrintResiduals(const TGeoCalibration& calib, const std::vector<CalibPoint>&
       << Padded("y", kPixelWidth) << Padded("fitted x", kPixelWidth)
       << Padded("fitted y", kPixelWidth) << Padded("dx", kPixelWidth) << Padded("dy", kPixelWidth)
       << '\n';
-  double sumOfSquares = 0.0;
-  int fitted = 0;
+  std::vector<TCalibResidual> residuals;
   for (const CalibPoint& point : points) {
     out << Padded(std::to_string(point.line), kLineWidth)
         << Padded(FormatFixed(point.first, decimals), kCoordWidth)
         << Padded(FormatFixed(point.second, decimals), kCoordWidth)
         << Padded(std::to_string(point.x), kPixelWidth)
         << Padded(std::to_string(point.y), kPixelWidth);
-    int32_t x = 0;
-    int32_t y = 0;
-    if (FittedPixel(calib, point, x, y)) {
-      // 64-bit: a fitted pixel may lie a billion pixels away (where conversions clamp), and the
-      // difference from a stored pixel then overflows 32 bits.
-      const int64_t dx = int64_t{point.x} - x;
-      const int64_t dy = int64_t{point.y} - y;
-      out << Padded(std::to_string(x), kPixelWidth) << Padded(std::to_string(y), kPixelWidth)
-          << Padded(std::to_string(dx), kPixelWidth) << Padded(std::to_string(dy), kPixelWidth);
-      sumOfSquares += std::pow(static_cast<double>(dx), 2) + std::pow(static_cast<double>(dy), 2);
-      ++fitted;
+    if (const auto r = calib.Residual(point.first, point.second, point.x, point.y)) {
+      out << Padded(std::to_string(point.x - r->dx), kPixelWidth)
+          << Padded(std::to_string(point.y - r->dy), kPixelWidth)
+          << Padded(std::to_string(r->dx), kPixelWidth)
+          << Padded(std::to_string(r->dy), kPixelWidth);
+      residuals.push_back(*r);
     } else {
       for (int column = 0; column < 4; ++column) out << Padded("-", kPixelWidth);
     }
     out << '\n';
   }
   out << "rms residual ";
-  if (fitted > 0) {
-    out << FormatFixed(std::sqrt(sumOfSquares / fitted), kPixelDecimals) << " pixels";
+  if (!residuals.empty()) {
+    out << FormatFixed(TGeoCalibration::RmsResidual(residuals), kPixelDecimals) << " pixels";
   } else {
     out << '-';
   }
-  out << " over " << fitted << " of " << points.size() << " points\n";
+  out << " over " << residuals.size() << " of " << points.size() << " points\n";
 }
 
 }  // namespace

@@ -1,0 +1,320 @@
+#include "calibration_panel.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "KVL_geomap.h"
+#include "coordinate_text.h"
+#include "ui_guard.h"
+
+namespace {
+
+// The entry pages, one for each form of AddCalibPoint.
+enum EntryPage { pgLatLong, pgUTM, pgLine };
+
+EntryPage PageOf(TCalibModel Model) {
+  if (Model == cmUTM) return pgUTM;
+  if (Model == cmParabolicIp) return pgLine;
+  return pgLatLong;
+}
+
+constexpr int kCoordDecimals = 6;
+constexpr int kMetreDecimals = 1;
+constexpr int kPixelDecimals = 2;
+
+QLineEdit* NamedEdit(const char* Name, const QString& Placeholder) {
+  auto* edit = new QLineEdit;
+  edit->setObjectName(Name);
+  edit->setPlaceholderText(Placeholder);
+  return edit;
+}
+
+QTableWidgetItem* Cell(const QString& Text) {
+  auto* item = new QTableWidgetItem(Text);
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
+}  // namespace
+
+CalibrationPanel::CalibrationPanel(TGeoMap& Map, QWidget* Parent) : QWidget(Parent), FMap(Map) {
+  FModel = new QComboBox;
+  FModel->setObjectName("model");
+  FModel->addItems({tr("Parabolic (graticule lines)"), tr("Biquadratic"), tr("Conic conformal"),
+                    tr("Miller cylindrical"), tr("Equirectangular"), tr("UTM"), tr("Undefined")});
+  FPixel = new QLabel(tr("Click a map point"));
+  FPixel->setObjectName("pendingPixel");
+
+  // Each page is one form of AddCalibPoint.
+  FLatitude = NamedEdit("latitude", tr("e.g. 47.5 or 47 30 00 N"));
+  FLongitude = NamedEdit("longitude", tr("e.g. 9.25 or 9 15 00 E"));
+  auto* latLong = new QWidget;
+  auto* latLongForm = new QFormLayout(latLong);
+  latLongForm->addRow(tr("Latitude:"), FLatitude);
+  latLongForm->addRow(tr("Longitude:"), FLongitude);
+
+  FNorthing = NamedEdit("northing", tr("metres"));
+  FEasting = NamedEdit("easting", tr("metres"));
+  FZone = new QSpinBox;
+  FZone->setObjectName("utmZone");
+  FZone->setRange(1, kUTMZoneCount);
+  FHemisphere = new QComboBox;
+  FHemisphere->setObjectName("hemisphere");
+  FHemisphere->addItems({tr("North"), tr("South")});
+  auto* utm = new QWidget;
+  auto* utmForm = new QFormLayout(utm);
+  utmForm->addRow(tr("Northing:"), FNorthing);
+  utmForm->addRow(tr("Easting:"), FEasting);
+  utmForm->addRow(tr("Zone:"), FZone);
+  utmForm->addRow(tr("Hemisphere:"), FHemisphere);
+
+  FLineKind = new QComboBox;
+  FLineKind->setObjectName("lineKind");
+  FLineKind->addItems({tr("Meridian (longitude)"), tr("Parallel (latitude)")});
+  FLineValue = NamedEdit("lineValue", tr("degrees"));
+  auto* line = new QWidget;
+  auto* lineForm = new QFormLayout(line);
+  lineForm->addRow(tr("Line:"), FLineKind);
+  lineForm->addRow(tr("Value:"), FLineValue);
+
+  FEntry = new QStackedWidget;
+  FEntry->addWidget(latLong);
+  FEntry->addWidget(utm);
+  FEntry->addWidget(line);
+
+  FAdd = new QPushButton(tr("&Add point"));
+  FAdd->setObjectName("addPoint");
+  auto* remove = new QPushButton(tr("&Remove selected"));
+  remove->setObjectName("removePoint");
+  auto* restore = new QPushButton(tr("Restore &last removed"));
+  restore->setObjectName("restorePoint");
+
+  FTable = new QTableWidget(0, colCount);
+  FTable->setObjectName("calibPoints");
+  FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FTable->setSelectionMode(QAbstractItemView::SingleSelection);
+  FTable->verticalHeader()->setVisible(false);
+  FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  FRms = new QLabel;
+  FRms->setObjectName("rms");
+  FQuality = new QLabel;
+  FQuality->setObjectName("quality");
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(remove);
+  buttons->addWidget(restore);
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QFormLayout;
+  top->addRow(tr("Model:"), FModel);
+  top->addRow(tr("Pixel:"), FPixel);
+  layout->addLayout(top);
+  layout->addWidget(FEntry);
+  layout->addWidget(FAdd);
+  layout->addWidget(FTable, 1);
+  layout->addLayout(buttons);
+  layout->addWidget(FRms);
+  layout->addWidget(FQuality);
+
+  connect(FModel, &QComboBox::activated, this, &CalibrationPanel::ModelChosen);
+  connect(FAdd, &QPushButton::clicked, this, &CalibrationPanel::AddPendingPoint);
+  for (QLineEdit* edit : {FLatitude, FLongitude, FNorthing, FEasting, FLineValue}) {
+    connect(edit, &QLineEdit::returnPressed, this, &CalibrationPanel::AddPendingPoint);
+  }
+  connect(remove, &QPushButton::clicked, this, &CalibrationPanel::RemoveSelected);
+  connect(restore, &QPushButton::clicked, this, &CalibrationPanel::Restore);
+  Refresh();
+}
+
+void CalibrationPanel::SetPendingPixel(TPoint Pixel) {
+  FPending = Pixel;
+  FPixel->setText(tr("x %1  y %2").arg(Pixel.X).arg(Pixel.Y));
+  switch (PageOf(FMap.CalibModel())) {
+    case pgLatLong:
+      FLatitude->setFocus();
+      break;
+    case pgUTM:
+      FNorthing->setFocus();
+      break;
+    case pgLine:
+      FLineValue->setFocus();
+      break;
+  }
+}
+
+bool CalibrationPanel::AddPendingPoint() {
+  if (!FPending) {
+    QMessageBox::warning(this, tr("Add calibration point"),
+                         tr("Click the map point first, then type its coordinates."));
+    return false;
+  }
+  if (!AddWithTypedCoordinates(*FPending)) return false;
+  FPending.reset();
+  FPixel->setText(tr("Click a map point"));
+  for (QLineEdit* edit : {FLatitude, FLongitude, FNorthing, FEasting, FLineValue}) edit->clear();
+  AfterChange();
+  return true;
+}
+
+bool CalibrationPanel::AddWithTypedCoordinates(TPoint Pixel) {
+  const QString title = tr("Add calibration point");
+  auto refuse = [this, &title](const QString& Reason) {
+    QMessageBox::warning(this, title, Reason);
+    return false;
+  };
+  bool added = false;
+  bool ok = true;
+  switch (PageOf(FMap.CalibModel())) {
+    case pgLatLong: {
+      const std::optional<double> lat = ParseDegrees(FLatitude->text());
+      const std::optional<double> lon = ParseDegrees(FLongitude->text());
+      if (!lat || *lat < -90 || *lat > 90) return refuse(tr("The latitude is not a latitude."));
+      if (!lon || *lon < -180 || *lon > 180) return refuse(tr("The longitude is not a longitude."));
+      ok = Guarded(this, title, [&] { added = FMap.AddCalibPoint(*lat, *lon, Pixel.X, Pixel.Y); });
+      break;
+    }
+    case pgUTM: {
+      const std::optional<double> northing = ParseNumber(FNorthing->text());
+      const std::optional<double> easting = ParseNumber(FEasting->text());
+      if (!northing || !easting)
+        return refuse(tr("Northing and easting must be numbers (metres)."));
+      const THemisphere hemisphere = FHemisphere->currentIndex() == 1 ? hemiSouth : hemiNorth;
+      ok = Guarded(this, title, [&] {
+        // The first point sets the calibration's zone; later ones must lie in it.
+        if (FMap.CalibData().NumCalQuads == 0) {
+          FMap.SetUTMZone(FZone->value());
+          FMap.SetUTMHemisphere(hemisphere);
+        }
+        added =
+            FMap.AddCalibPoint(*northing, *easting, FZone->value(), hemisphere, Pixel.X, Pixel.Y);
+      });
+      break;
+    }
+    case pgLine: {
+      const std::optional<double> value = ParseDegrees(FLineValue->text());
+      if (!value) return refuse(tr("The line value is not a coordinate."));
+      const TGratLineKind kind = FLineKind->currentIndex() == 1 ? gtlParallel : gtlMeridian;
+      ok =
+          Guarded(this, title, [&] { added = FMap.AddCalibPoint(kind, *value, Pixel.X, Pixel.Y); });
+      break;
+    }
+  }
+  if (!ok) return false;
+  if (!added)
+    return refuse(
+        tr("The calibration cannot take this point (it is full, or the point "
+           "does not fit the chosen model)."));
+  return true;
+}
+
+void CalibrationPanel::ModelChosen(int Index) {
+  const auto model = static_cast<TCalibModel>(Index);
+  if (model == FMap.CalibModel()) return;
+  Guarded(this, tr("Calibration model"), [&] { FMap.SetCalibModel(model); });
+  AfterChange();
+}
+
+void CalibrationPanel::RemoveSelected() {
+  const int row = FTable->currentRow();
+  if (row < 0) {
+    QMessageBox::information(this, tr("Remove calibration point"), tr("Select a point first."));
+    return;
+  }
+  const int x = FTable->item(row, colX)->text().toInt();
+  const int y = FTable->item(row, colY)->text().toInt();
+  Guarded(this, tr("Remove calibration point"), [&] { FMap.RemoveCalibPoint(x, y); });
+  AfterChange();
+}
+
+void CalibrationPanel::Restore() {
+  Guarded(this, tr("Restore calibration point"), [&] { FMap.RestoreLastDeletedCalPoint(); });
+  AfterChange();
+}
+
+void CalibrationPanel::AfterChange() {
+  Refresh();
+  emit CalibrationChanged();
+}
+
+void CalibrationPanel::Refresh() {
+  FModel->setCurrentIndex(FMap.CalibModel());
+  ShowEntryForModel();
+  FillTable();
+}
+
+void CalibrationPanel::ShowEntryForModel() {
+  FEntry->setCurrentIndex(PageOf(FMap.CalibModel()));
+  if (FMap.UTMZone() >= 1) FZone->setValue(FMap.UTMZone());
+  FHemisphere->setCurrentIndex(FMap.UTMHemisphere() == hemiSouth ? 1 : 0);
+}
+
+void CalibrationPanel::FillTable() {
+  const TCalibData& data = FMap.CalibData();
+  const TCalibModel model = FMap.CalibModel();
+  const bool utm = model == cmUTM;
+  const bool lines = model == cmParabolicIp;
+  FTable->setHorizontalHeaderLabels({lines ? tr("Line")
+                                     : utm ? tr("Northing")
+                                           : tr("Latitude"),
+                                     lines ? tr("Value")
+                                     : utm ? tr("Easting")
+                                           : tr("Longitude"),
+                                     tr("x"), tr("y"), tr("dx"), tr("dy")});
+  FTable->setRowCount(0);
+  std::vector<TCalibResidual> residuals;
+  auto addRow = [this](const QString& First, const QString& Second, TPoint Pixel,
+                       const std::optional<TCalibResidual>& Residual) {
+    const int row = FTable->rowCount();
+    FTable->insertRow(row);
+    FTable->setItem(row, colFirst, Cell(First));
+    FTable->setItem(row, colSecond, Cell(Second));
+    FTable->setItem(row, colX, Cell(QString::number(Pixel.X)));
+    FTable->setItem(row, colY, Cell(QString::number(Pixel.Y)));
+    FTable->setItem(row, colDx, Cell(Residual ? QString::number(Residual->dx) : "-"));
+    FTable->setItem(row, colDy, Cell(Residual ? QString::number(Residual->dy) : "-"));
+  };
+  if (lines) {
+    for (int l = 1; l <= data.NumCalLines; ++l) {
+      const TCalibLine& line = data.CalLines[l];
+      const QString kind = line.LineType == gtlParallel ? tr("parallel") : tr("meridian");
+      for (int p = 1; p <= line.NumPoints; ++p) {
+        addRow(kind, QString::number(line.LineValue, 'f', kCoordDecimals), line.CalPoints[p],
+               std::nullopt);
+      }
+    }
+  } else {
+    const bool fitted = model != cmUndefined;
+    for (int i = 1; i <= data.NumCalQuads; ++i) {
+      const TCalQuad& q = data.CalQuads[i];
+      const std::optional<TCalibResidual> r =
+          fitted ? FMap.Calibration().Residual(q.Latitude, q.Longitude, q.MapX, q.MapY)
+                 : std::nullopt;
+      if (r) residuals.push_back(*r);
+      const int decimals = utm ? kMetreDecimals : kCoordDecimals;
+      addRow(QString::number(q.Latitude, 'f', decimals),
+             QString::number(q.Longitude, 'f', decimals), TPoint{q.MapX, q.MapY}, r);
+    }
+  }
+  FRms->setText(residuals.empty()
+                    ? tr("RMS residual: -")
+                    : tr("RMS residual: %1 px over %2 points")
+                          .arg(TGeoCalibration::RmsResidual(residuals), 0, 'f', kPixelDecimals)
+                          .arg(residuals.size()));
+  double qualX = 0.0;
+  double qualY = 0.0;
+  FMap.CalibQuality(qualX, qualY);
+  FQuality->setText(tr("CalibQuality: x %1 px, y %2 px")
+                        .arg(qualX, 0, 'f', kPixelDecimals)
+                        .arg(qualY, 0, 'f', kPixelDecimals));
+}

@@ -1,0 +1,162 @@
+#include "main_window.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+
+#include "KVL_geomap.h"
+#include "calibration_panel.h"
+#include "cursor_readout.h"
+#include "landmark_panel.h"
+
+namespace {
+constexpr int kDockWidth = 400;  // the residual table's columns side by side
+}  // namespace
+
+MapViewWindow::MapViewWindow(QWidget* Parent) : QMainWindow(Parent) {
+  FMap = new TGeoMap;
+  FMap->setObjectName("map");
+  FMap->setMouseTracking(true);  // the status bar follows the cursor without a button held
+  FMap->SetEmptyMsg(tr("Open a map with File > Open (Ctrl+O)").toStdString());
+  setCentralWidget(FMap);
+  new WheelZoom(*FMap, FHistory);
+
+  FCursorLabel = new QLabel;
+  FCursorLabel->setObjectName("cursorPosition");
+  FProgress = new QProgressBar;
+  FProgress->setObjectName("loadingProgress");
+  FProgress->setRange(0, 100);
+  FProgress->setMaximumWidth(200);
+  FProgress->hide();
+  statusBar()->addWidget(FCursorLabel, 1);
+  statusBar()->addPermanentWidget(FProgress);
+
+  CreateDocks();
+  CreateActions();
+  CreateMenus();
+  WireMapEvents();
+  SetTool(toolPan);
+  UpdateTitle();
+  resize(1000, 700);
+}
+
+MapViewWindow::~MapViewWindow() {
+  // The control's events point into this window: none may run while the window is torn down.
+  FMap->OnMouseDown = nullptr;
+  FMap->OnMouseMove = nullptr;
+  FMap->OnDataLoading = nullptr;
+  FMap->OnZoomPan = nullptr;
+}
+
+void MapViewWindow::CreateDocks() {
+  FCalibration = new CalibrationPanel(*FMap);
+  auto* calibDock = new QDockWidget(tr("Calibration"), this);
+  calibDock->setObjectName("calibrationDock");
+  calibDock->setWidget(FCalibration);
+  calibDock->setMinimumWidth(kDockWidth);
+  addDockWidget(Qt::RightDockWidgetArea, calibDock);
+  connect(FCalibration, &CalibrationPanel::CalibrationChanged, this,
+          [this] { SetCalibrationModified(true); });
+
+  FLandmarks = new LandmarkPanel(*FMap);
+  auto* landmarkDock = new QDockWidget(tr("Landmarks"), this);
+  landmarkDock->setObjectName("landmarkDock");
+  landmarkDock->setWidget(FLandmarks);
+  addDockWidget(Qt::RightDockWidgetArea, landmarkDock);
+  connect(FLandmarks, &LandmarkPanel::LandmarksChanged, this,
+          [this] { SetLandmarksModified(true); });
+}
+
+void MapViewWindow::WireMapEvents() {
+  FMap->OnMouseMove = [this](TGeoMap*, TShiftState, int32_t X, int32_t Y) {
+    FCursorLabel->setText(CursorReadout(*FMap, TPoint{X, Y}));
+  };
+  FMap->OnMouseDown = [this](TGeoMap*, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
+    if (Button == mbLeft) MapClicked(TPoint{X, Y});
+  };
+  // A zoom or pan by the mouse stores a new view: it becomes the history's present.
+  FMap->OnZoomPan = [this](void*) { FHistory.Reset(); };
+  FMap->OnDataLoading = [this](TGeoMap*, TProgressStage Stage, uint8_t Percent, bool,
+                               const TPixelRect&,
+                               const std::string&) { ShowLoadingProgress(Stage, Percent); };
+}
+
+void MapViewWindow::ShowLoadingProgress(TProgressStage Stage, int Percent) {
+  FProgress->setVisible(Stage != psEnding);
+  FProgress->setValue(Percent);
+  // The image loads inside this event: the bar shows only when it is repainted now.
+  FProgress->repaint();
+}
+
+void MapViewWindow::SetTool(Tool Value) {
+  FTool = Value;
+  switch (Value) {
+    case toolPan:
+      FMap->SetMouseAction(maPan);
+      break;
+    case toolZoomWindow:
+      FMap->SetMouseAction(maZoomWind);
+      break;
+    case toolZoomDrag:
+      FMap->SetMouseAction(maZoomDrag);
+      break;
+    default:
+      FMap->SetMouseAction(maNone);
+      break;
+  }
+  FMap->setCursor(Value >= toolCalibrate ? Qt::CrossCursor : Qt::ArrowCursor);
+  if (FToolGroup != nullptr) {
+    const QList<QAction*> actions = FToolGroup->actions();
+    if (Value < actions.size()) actions[Value]->setChecked(true);
+  }
+}
+
+void MapViewWindow::MapClicked(TPoint Control) {
+  if (FMap->MapImgWidth() <= 0) return;
+  const TPoint pixel = FMap->ControlToMapImage(Control);
+  switch (FTool) {
+    case toolCalibrate:
+      FCalibration->SetPendingPixel(pixel);
+      break;
+    case toolAddLandmark:
+      FLandmarks->AddAt(pixel);
+      break;
+    case toolFindLandmark:
+      FLandmarks->FindNearest(pixel);
+      break;
+    case toolRemoveLandmark:
+      FLandmarks->RemoveNearest(pixel);
+      break;
+    default:
+      break;
+  }
+}
+
+void MapViewWindow::SetCalibrationModified(bool Value) {
+  FCalibModified = Value;
+  UpdateTitle();
+}
+
+void MapViewWindow::SetLandmarksModified(bool Value) {
+  FLandmarksModified = Value;
+  UpdateTitle();
+}
+
+void MapViewWindow::UpdateTitle() {
+  const QString map = QString::fromStdString(FMap->MapImgFile());
+  setWindowTitle((map.isEmpty() ? tr("Map viewer") : QFileInfo(map).fileName()) + "[*] - " +
+                 tr("Velmo"));
+  setWindowModified(FCalibModified || FLandmarksModified);
+}
+
+void MapViewWindow::closeEvent(QCloseEvent* Event) {
+  if (MaybeKeepChanges(chAll)) {
+    Event->accept();
+  } else {
+    Event->ignore();
+  }
+}
