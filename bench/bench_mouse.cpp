@@ -8,11 +8,10 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "KVL_geomap.h"
 #include "TBitmap.h"
+#include "frame_copy_peer.h"
 
 namespace {
 
@@ -112,16 +111,8 @@ void BM_ZoomWindowMove(benchmark::State& state) {
   Send(map, QEvent::MouseButtonRelease, {100, 100}, Qt::RightButton, Qt::LeftButton);
 }
 
-// The floor of a frame: the control's RGB555 bytes copied once.
 void BM_MemcpyOfAFrame(benchmark::State& state) {
-  const std::size_t bytes = std::size_t{kControlWidth} * kControlHeight * 2;
-  std::vector<char> from(bytes, 1), to(bytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  MemcpyOfAFrame(state, kControlWidth, kControlHeight);
 }
 
 BENCHMARK(BM_MemcpyOfAFrame)->Unit(benchmark::kMillisecond);

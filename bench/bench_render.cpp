@@ -7,12 +7,11 @@
 #include <QApplication>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <new>
-#include <vector>
 
 #include "KVL_geomap.h"
 #include "TBitmap.h"
+#include "frame_copy_peer.h"
 
 namespace {
 
@@ -93,16 +92,8 @@ void BM_Frame1000000LandMarksThinned(benchmark::State& state) {
   RunFrames(state, map);
 }
 
-// The floor of a frame: the control's RGB555 bytes copied once.
 void BM_MemcpyOfAFrame(benchmark::State& state) {
-  const std::size_t bytes = std::size_t{kControlWidth} * kControlHeight * 2;
-  std::vector<char> from(bytes, 1), to(bytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  MemcpyOfAFrame(state, kControlWidth, kControlHeight);
 }
 
 BENCHMARK(BM_MemcpyOfAFrame)->Unit(benchmark::kMillisecond);
