@@ -29,6 +29,12 @@ std::string AsciiLowered(const std::string& Text) {
 bool IsNameSeparator(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == '\0'; }
 
+// Where the file name of a path begins: after its last slash or backslash.
+size_t FileNameStart(const std::string& Path) {
+  const size_t separator = Path.find_last_of("/\\");
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
 }  // namespace
 
 std::string TrimBlanks(const std::string& Text) {
@@ -66,13 +72,6 @@ std::string ReplaceUnsafeChars(const std::string& Text) {
   }
   return out;
 }
-
-namespace {
-size_t FileNameStart(const std::string& Path) {
-  const size_t separator = Path.find_last_of("/\\");
-  return separator == std::string::npos ? 0 : separator + 1;
-}
-}  // namespace
 
 std::string StripExtension(const std::string& Path) {
   const size_t point = Path.find('.', FileNameStart(Path));
