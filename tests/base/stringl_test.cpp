@@ -50,6 +50,23 @@ TEST(StripExtension, Table) {
   for (const auto& [path, expected] : cases) EXPECT_EQ(StripExtension(path), expected) << path;
 }
 
+TEST(DirectoryAndFileNamePart, SplitAtTheLastSeparator) {
+  const struct {
+    const char *Path, *Directory, *Name;
+  } cases[] = {
+      {"C:\\out\\area.old.dat", "C:\\out\\", "area.old.dat"},
+      {"/home/u/dir.v2/name", "/home/u/dir.v2/", "name"},
+      {"mixed/a\\b.jpg", "mixed/a\\", "b.jpg"},
+      {"plain.jpg", "", "plain.jpg"},
+      {"a/", "a/", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DirectoryPart(c.Path), c.Directory) << c.Path;
+    EXPECT_EQ(FileNamePart(c.Path), c.Name) << c.Path;
+  }
+}
+
 TEST(IndexOfText, CaseSensitiveOneBased) {
   const std::vector<std::string> list = {"geomap", "Lat", "lat", "lat"};
   EXPECT_EQ(IndexOfText("lat", list), 3);
