@@ -32,8 +32,8 @@ constexpr const char* kHelp =
     "map image (JPEG or BMP) comes from --map, or from the calibration file, which names\n"
     "its map (looked for as named, then beside the calibration file); --map wins over\n"
     "the name in the file. An --id after --calib or --landmarks chooses the block of\n"
-    "that file; without it the first block is read. --out may not name a file that is\n"
-    "read.\n"
+    "that file; without it the first block is read. --out may not name any of these\n"
+    "files, which the picture would replace.\n"
     "\n"
     "The view is WxH pixels (default 800x600) and starts at the top left corner of the\n"
     "map at magnification 1. --magnification sets the scale (screen pixels per map\n"
@@ -175,7 +175,8 @@ bool IsMapImageName(const std::string& FileName) {
 }
 
 int NotAMapImage(const std::string& FileName) {
-  return FileError(FileName + ": not a map image; a map is a JPEG (.jpg, .jpeg) or BMP (.bmp) file");
+  return FileError(FileName +
+                   ": not a map image; a map is a JPEG (.jpg, .jpeg) or BMP (.bmp) file");
 }
 
 // Loads the calibration, the map and the landmarks; returns an exit status on failure. MapRead
