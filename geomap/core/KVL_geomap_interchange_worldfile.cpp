@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "KVL_excerpt.h"
+
 namespace {
 
 // Our pixel positions are pixel corners, a world file's pixel centres.
@@ -96,8 +98,7 @@ TInterchangeResult ParseWorldFile(std::string_view Text, TWorldFile& World) {
       return InterchangeFailure(line, "a world file has six lines, this is a seventh");
     }
     if (!ParseInterchangeNumber(content, values[static_cast<std::size_t>(count)])) {
-      return InterchangeFailure(line,
-                                "expected one number, found \"" + std::string(content) + "\"");
+      return InterchangeFailure(line, "expected one number, found " + QuotedExcerpt(content));
     }
     ++count;
   }

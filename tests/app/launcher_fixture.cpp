@@ -21,24 +21,31 @@ while [ -d "$here/records" ] && [ ! -e "$here/release" ] && [ $i -lt 600 ]; do s
 
 }  // namespace
 
-void LauncherTest::Open(TProgramKind Programs, const QUrl& PageAddress) {
+void LauncherTest::Create(TProgramKind Programs, const QUrl& PageAddress) {
   Dir = std::make_unique<QTemporaryDir>();
   ASSERT_TRUE(Dir->isValid());
   ASSERT_TRUE(QDir(Dir->path()).mkdir("records"));
-  if (Programs != TProgramKind::Missing) {
-    for (const QString& name : kProgramFiles) {
-      QFile file(Dir->filePath(name));
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write(kRecordingProgram);
-      QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-      if (Programs == TProgramKind::Recording) permissions |= QFile::ExeOwner;
-      file.setPermissions(permissions);
-    }
-  }
+  WritePrograms(Programs);
   Window = std::make_unique<TFrmVelmo>(ProgramDirectory(), PageAddress);
+}
+
+void LauncherTest::Show() {
+  ASSERT_TRUE(Window);
   Window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get(), kWaitMs));
   ASSERT_TRUE(WaitForKeyboard(Window.get()));
+}
+
+void LauncherTest::WritePrograms(TProgramKind Programs) {
+  if (Programs == TProgramKind::Missing) return;
+  for (const QString& name : kProgramFiles) {
+    QFile file(Dir->filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kRecordingProgram);
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (Programs == TProgramKind::Recording) permissions |= QFile::ExeOwner;
+    file.setPermissions(permissions);
+  }
 }
 
 // QWidget::isActiveWindow also holds for the owner of the active window; the keyboard goes to

@@ -21,8 +21,17 @@ enum class TProgramKind { Recording, NotExecutable, Missing };
 
 class LauncherTest : public testing::Test {
  protected:
-  // Creates the window; PageAddress defaults to a page that needs no network.
-  void Open(TProgramKind Programs, const QUrl& PageAddress = QUrl("about:blank"));
+  // Creates the window without running events, so that nothing the window started in its
+  // constructor has reported yet; PageAddress defaults to a page that needs no network.
+  void Create(TProgramKind Programs, const QUrl& PageAddress = QUrl("about:blank"));
+  // Shows the created window and waits until it has the keyboard.
+  void Show();
+  // (Re)writes the suite's stand-in programs in the program directory as Programs says.
+  void WritePrograms(TProgramKind Programs);
+  void Open(TProgramKind Programs, const QUrl& PageAddress = QUrl("about:blank")) {
+    Create(Programs, PageAddress);
+    Show();
+  }
   // Waits until the shown page window has become active, then makes the main window active again,
   // as a user clicking back would.
   void ReturnToMainWindow();

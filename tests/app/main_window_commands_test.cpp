@@ -63,7 +63,16 @@ TEST_F(LauncherTest, ProgramsThatCannotStartLeaveTheLauncherAsItWas) {
     // Still responsive: the next command works at once.
     QTest::keyClick(Window.get(), Qt::Key_W, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Window->FrmPagina->isVisible(); }, kWaitMs));
-    for (const QString& program : kProgramFiles) EXPECT_TRUE(Records(program).isEmpty());
+    // Once the programs can run, one press records one start: the presses before started
+    // nothing, and the launcher did not give up on the path.
+    WritePrograms(TProgramKind::Recording);
+    for (const TStartButton& start : kStartButtons) {
+      QTest::mouseClick(Window.get()->*start.Button, Qt::LeftButton);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !Records(start.Program).isEmpty(); }, kWaitMs));
+    }
+    for (const QString& program : kProgramFiles) {
+      EXPECT_EQ(Records(program).size(), 1) << program.toStdString();
+    }
     Close();
   }
 }

@@ -26,11 +26,13 @@ TEST(CompanyAddressTest, BareHostGetsTheSecureScheme) {
 
 TEST_F(LauncherTest, PageWindowLoadsHiddenAndShowsOnceWithoutReloading) {
   LocalHttpServer server;
-  Open(TProgramKind::Recording, server.PageUrl());
+  Create(TProgramKind::Recording, server.PageUrl());
   TFrmPagina* page = Window->FrmPagina;
   ASSERT_NE(page, nullptr);
+  // Before any event runs: the load that creating the window started has not reported yet.
   QSignalSpy loadStarted(page->WebBrowser1, &QWebEngineView::loadStarted);
   QSignalSpy loadFinished(page->WebBrowser1, &QWebEngineView::loadFinished);
+  Show();
   EXPECT_FALSE(page->isVisible());
   EXPECT_TRUE(QTest::qWaitFor([&] { return loadFinished.count() == 1; }, kWaitMs));
   EXPECT_EQ(page->WebBrowser1->title(), LocalHttpServer::kTitle) << "loaded while hidden";
@@ -82,9 +84,10 @@ TEST_F(LauncherTest, PageWindowIsCentredFirstAndThenKeepsItsPlace) {
 }
 
 TEST_F(LauncherTest, UnreachableSiteShowsTheViewsFailurePageAndCommandsStillWork) {
-  Open(TProgramKind::Recording, ClosedLocalUrl());
+  Create(TProgramKind::Recording, ClosedLocalUrl());
   TFrmPagina* page = Window->FrmPagina;
   QSignalSpy loadFinished(page->WebBrowser1, &QWebEngineView::loadFinished);
+  Show();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !loadFinished.isEmpty(); }, kWaitMs));
   EXPECT_FALSE(loadFinished.first().first().toBool());
   // An accelerator clicks its button a moment later, as a visible press.

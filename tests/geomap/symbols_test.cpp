@@ -707,6 +707,64 @@ TEST(LandMarkSheet, WritesEveryKindAndRotatedCaptions) {
     c.BGColor = 0xFFFFFF;
     DrawLandMarkCaption(canvas, at, c);
   }
+  // What a person looks for on the sheet, first each symbol's extent in its outline colour about
+  // its point (S 9, Length 20, Direction 30): the triangle's vertices (4, -8), (4, 8), (-9, 0); the
+  // arrows' far end (10, -17); filled square and box drawn inside a ring of the fill colour; the
+  // circle one short at the right and bottom; the unknown kind the small cross; lmUserDef nothing.
+  const auto colourBox = [&](TColor Colour, TBox Within) {
+    TBox box;
+    for (int32_t y = Within.Top; y <= Within.Bottom; ++y) {
+      for (int32_t x = Within.Left; x <= Within.Right; ++x) {
+        if (canvas.Pixel(x, y) != Colour) continue;
+        box.Left = std::min(box.Left, x), box.Right = std::max(box.Right, x);
+        box.Top = std::min(box.Top, y), box.Bottom = std::max(box.Bottom, y);
+      }
+    }
+    return box;
+  };
+  const TBox kExtents[10][2] = {  // {filled, transparent}, relative to the symbol's point
+      {{-9, -9, 9, 9}, {-9, -9, 9, 9}},     {{-8, -8, 8, 8}, {-9, -9, 9, 9}},
+      {{-9, -8, 4, 8}, {-9, -8, 4, 8}},     {{-9, -9, 8, 8}, {-9, -9, 8, 8}},
+      {{0, -17, 10, 0}, {0, -17, 10, 0}},   {{0, -17, 10, 0}, {0, -17, 10, 0}},
+      {{-8, -8, 8, 8}, {-9, -9, 9, 9}},     {{-9, -9, 9, 9}, {-9, -9, 9, 9}},
+      {},                                   {{-4, -4, 4, 4}, {-4, -4, 4, 4}},
+  };
+  for (int kind = 0; kind <= 9; ++kind) {
+    for (int transparent = 0; transparent < 2; ++transparent) {
+      const TPoint at{30 + 55 * kind, 30 + 60 * transparent};
+      const TBox box = colourBox(0xFF0000, {at.X - 25, at.Y - 25, at.X + 25, at.Y + 25});
+      const TBox& e = kExtents[kind][transparent];
+      if (e.Empty()) {
+        EXPECT_TRUE(box.Empty()) << "kind " << kind << " transparent " << transparent;
+        continue;
+      }
+      EXPECT_EQ(box.Left - at.X, e.Left) << "kind " << kind << " transparent " << transparent;
+      EXPECT_EQ(box.Top - at.Y, e.Top) << "kind " << kind << " transparent " << transparent;
+      EXPECT_EQ(box.Right - at.X, e.Right) << "kind " << kind << " transparent " << transparent;
+      EXPECT_EQ(box.Bottom - at.Y, e.Bottom) << "kind " << kind << " transparent " << transparent;
+    }
+  }
+  // The level and the squarely turned captions have a white cell: left-justified and centred
+  // across the text, it turns about the anchor's side of the text.
+  const TPoint e = Extent(Caption("Label 0", taLeftJustify, vaCenter));
+  for (int step = 0; step < 8; step += 2) {
+    const TPoint at{40 + 65 * step, 240};
+    const std::string text = "Label " + std::to_string(45 * step);
+    const TPoint te = Extent(Caption(text, taLeftJustify, vaCenter));
+    ASSERT_EQ(te.Y, e.Y);
+    const int32_t w = te.X, h = te.Y, hh = h / 2;
+    const TBox cells[] = {{at.X, at.Y - hh, at.X + w - 1, at.Y - hh + h - 1},
+                          {at.X - hh, at.Y - w, at.X - hh + h - 1, at.Y - 1},
+                          {at.X - w, at.Y + hh - h, at.X - 1, at.Y + hh - 1},
+                          {at.X + hh - h, at.Y, at.X + hh - 1, at.Y + w - 1}};
+    const TBox& cell = cells[step / 2];
+    const TBox box =
+        colourBox(0xFFFFFF, {cell.Left - 3, cell.Top - 3, cell.Right + 3, cell.Bottom + 3});
+    EXPECT_EQ(box.Left, cell.Left) << text;
+    EXPECT_EQ(box.Top, cell.Top) << text;
+    EXPECT_EQ(box.Right, cell.Right) << text;
+    EXPECT_EQ(box.Bottom, cell.Bottom) << text;
+  }
   const QString path = QCoreApplication::applicationDirPath() + "/symbols_sheet.png";
   // Doubled pixel for pixel, so that single pixels can be seen.
   ASSERT_TRUE(sheet.Image()

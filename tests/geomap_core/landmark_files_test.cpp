@@ -25,7 +25,7 @@ TDateTime Date(const std::string& Text) {
   return value;
 }
 
-// The landmark whose line the Part's table gives attribute by attribute.
+// A landmark that sets every attribute of a landmark line, each to a value that shows its form.
 TLandMark Example() {
   TLandMark lm;
   lm.Latitude = 47.25;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -20,11 +22,11 @@ using namespace std::chrono_literals;
 
 constexpr auto kStartTimeout = 30s;
 
-// A stand-in program: records its arguments, working directory and parent, then stays running
-// until the test creates "release" beside it.
+// A stand-in program: records its arguments, working directory and parent in a record named after
+// itself, then stays running until the test creates "release" beside it.
 const char kFakeProgram[] = R"(#!/bin/sh
 here=$(dirname "$0")
-record="$here/records/$$"
+record="$here/records/$(basename "$0").$$"
 { echo "$#"; for a in "$@"; do echo "arg:$a"; done; pwd; echo "$PPID"; } > "$record.tmp"
 mv "$record.tmp" "$record"
 i=0
@@ -48,14 +50,22 @@ class ProgramStarterTest : public testing::Test {
     return file.fileName();
   }
 
-  QStringList Records() const { return QDir(Dir.filePath("records")).entryList(QDir::Files); }
+  // The finished records; a record is written under a ".tmp" name and then renamed.
+  QStringList Records() const {
+    QStringList records = QDir(Dir.filePath("records")).entryList(QDir::Files);
+    records.removeIf([](const QString& Name) { return Name.endsWith(".tmp"); });
+    return records;
+  }
 
-  // Polls until Count records exist or the timeout passes.
-  bool WaitForRecords(int Count) const {
+  // Polls until Done holds or the timeout passes.
+  static bool WaitFor(const std::function<bool()>& Done) {
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    while (Records().size() < Count && std::chrono::steady_clock::now() < deadline)
+    while (!Done() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(20ms);
-    return Records().size() >= Count;
+    return Done();
+  }
+  bool WaitForRecords(int Count) const {
+    return WaitFor([&] { return Records().size() >= Count; });
   }
 
   QStringList RecordLines(const QString& Record) const {
@@ -93,9 +103,14 @@ TEST_F(ProgramStarterTest, EachCallStartsAnotherInstance) {
 TEST_F(ProgramStarterTest, ProgramsThatCannotStartAreRefusedQuietly) {
   const QString notExecutable = WriteProgram("Storvik.exe", false);
   EXPECT_FALSE(StartProgram(0, Dir.filePath("Missing.exe"), "Velmo"));
-  EXPECT_FALSE(StartProgram(0, notExecutable, "Velmo"));
+  EXPECT_FALSE(StartProgram(0, notExecutable, "Velmo")) << "not run by a shell instead";
   EXPECT_FALSE(StartProgram(0, Dir.path(), "Velmo")) << "a directory";
-  EXPECT_TRUE(Records().isEmpty());
+  // A program started after them records itself; whatever the refused calls had started would
+  // have recorded by then too.
+  ASSERT_TRUE(StartProgram(0, WriteProgram("Ardeval.exe", true), "Velmo"));
+  ASSERT_TRUE(WaitFor([&] { return !Records().filter(QRegularExpression("^Ardeval")).isEmpty(); }));
+  const QStringList records = Records();
+  EXPECT_EQ(records.size(), 1) << records.join(' ').toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -82,9 +83,26 @@ TEST_F(RenderCommand, PictureEqualsTheControlsForTheSameSettings) {
   written.save(QDir(QCoreApplication::applicationDirPath()).filePath("render_command.png"));
 }
 
+QByteArray Contents(const QString& File) {
+  QFile file(File);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << File.toStdString();
+  return file.readAll();
+}
+
+void WriteFile(const QString& File, const QByteArray& Contents) {
+  QFile file(File);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << File.toStdString();
+  file.write(Contents);
+}
+
 TEST_F(RenderCommand, ProblemsEndWithAReasonAndStatus) {
   TGeoMap author;
   author.CreateAndLoadEmptyMap(StdPath("m"), 46.0, 9.0, 47.0, 10.0, 1.0, 1.0, 200, 200, nullptr);
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("d.xml"));
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("d.bmp"));
+  // A calibration whose map is a text file: the control would keep its blank picture.
+  WriteFile(Path("notes.txt"), "not a picture\n");
+  WriteFile(Path("n.xml"), Contents(Path("m.xml")).replace("m.bmp", "notes.txt"));
   const struct {
     QStringList Arguments;
     int Status;
@@ -101,6 +119,13 @@ TEST_F(RenderCommand, ProblemsEndWithAReasonAndStatus) {
       {{"render", "--calib", Path("m.xml"), "--id", "other", "--out", Path("x.png")}, 1,
        "no calibration block \"other\""},
       {{"render", "--map", Path("none.jpg"), "--out", Path("x.png")}, 1, "no such map image"},
+      {{"render", "--map", Path("d.bmp"), "--out", Path("x.png")}, 1, "d.bmp: is a directory"},
+      {{"render", "--calib", Path("d.xml"), "--out", Path("x.png")}, 1, "d.xml: is a directory"},
+      {{"render", "--map", Path("m.bmp"), "--landmarks", Path("d.xml"), "--out", Path("x.png")}, 1,
+       "d.xml: is a directory"},
+      {{"render", "--map", Path("m.xml"), "--out", Path("x.png")}, 1, "m.xml: not a map image"},
+      {{"render", "--calib", Path("n.xml"), "--out", Path("x.png")}, 1,
+       "notes.txt: not a map image"},
       {{"render", "--calib", Path("m.xml"), "--center", "10,10", "--out", Path("x.png")}, 1,
        "is not on this map"},
       {{"render", "--calib", Path("m.xml"), "--out", Path("no/dir/x.png")}, 1,
@@ -118,6 +143,41 @@ TEST_F(RenderCommand, ProblemsEndWithAReasonAndStatus) {
     EXPECT_TRUE(run.Err.contains(c.Message)) << run.Err.toStdString();
     EXPECT_EQ(run.Out, "");
   }
+  EXPECT_FALSE(QFile::exists(Path("x.png")));
+}
+
+// The picture never replaces a file it is drawn from, whatever name reaches that file.
+TEST_F(RenderCommand, RefusesToWriteOverAnInput) {
+  {
+    TGeoMap author;
+    author.CreateAndLoadEmptyMap(StdPath("m"), 46.0, 9.0, 47.0, 10.0, 1.0, 1.0, 200, 200, nullptr);
+    author.AddLandMark(46.5, 9.5, 0.0, "hut", 10, 0x00C00000);
+    author.SaveLandmarks(StdPath("l.xml"), "huts");
+  }
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("sub"));
+  ASSERT_TRUE(QFile::link(Path("m.bmp"), Path("link.png")));
+  const struct {
+    QStringList Arguments;
+    const char* Input;  // the file that must stay as it was
+  } cases[] = {
+      {{"--map", Path("m.bmp"), "--out", Path("m.bmp")}, "m.bmp"},
+      {{"--map", Path("m.bmp"), "--out", Path("sub/../m.bmp")}, "m.bmp"},
+      {{"--map", Path("m.bmp"), "--out", Path("link.png")}, "m.bmp"},
+      {{"--calib", Path("m.xml"), "--out", Path("m.xml")}, "m.xml"},
+      {{"--calib", Path("m.xml"), "--out", Path("m.bmp")}, "m.bmp"},  // the map it names
+      {{"--map", Path("m.bmp"), "--landmarks", Path("l.xml"), "--out", Path("l.xml")}, "l.xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+    const QByteArray before = Contents(Path(c.Input));
+    const TRun run = RunGeomap(QStringList{"render"} + c.Arguments);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_TRUE(run.Err.contains("is the input file")) << run.Err.toStdString();
+    EXPECT_TRUE(Contents(Path(c.Input)) == before);
+  }
+  // Another file of the same name elsewhere is no input.
+  const TRun run = RunGeomap({"render", "--map", Path("m.bmp"), "--out", Path("sub/m.bmp")});
+  EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "calib_report.h"
 #include "commands.h"
 #include "ellipsoid_option.h"
+#include "file_checks.h"
 #include "line_filter.h"
 #include "text_fields.h"
 
@@ -359,6 +360,11 @@ int RunCalib(Arguments args) {
   TGeoCalibration calib(image);
   std::optional<std::vector<CalibPoint>> points;
   const bool fromFile = !options.calibFile.empty();
+  const std::string& input = fromFile ? options.calibFile : options.pointsFile;
+  if (IsDirectory(input)) {
+    std::cerr << kCommand << ": " << input << ": is a directory\n";
+    return kExitBadInput;
+  }
   try {
     if (fromFile) {
       points = LoadCalibration(options, image, calib);
@@ -368,9 +374,11 @@ int RunCalib(Arguments args) {
       if (!points) return kExitBadInput;
       Fit(options, *points, image, calib);
     }
+  } catch (const EFileError& error) {
+    std::cerr << kCommand << ": " << error.what() << '\n';  // the message names the file
+    return kExitBadInput;
   } catch (const EKVLError& error) {
-    std::cerr << kCommand << ": " << (fromFile ? options.calibFile : options.pointsFile)
-              << ": the fit failed: " << error.what() << '\n';
+    std::cerr << kCommand << ": " << input << ": the fit failed: " << error.what() << '\n';
     return kExitBadInput;
   }
 

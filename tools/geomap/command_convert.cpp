@@ -15,6 +15,7 @@
 #include "KVL_geomap_interchange_worldfile.h"
 #include "commands.h"
 #include "ellipsoid_option.h"
+#include "file_checks.h"
 #include "text_fields.h"
 
 namespace geomap {
@@ -329,6 +330,8 @@ int ConvertLandMarks(const Options& options) {
 int RunConvert(Arguments args) {
   Options options;
   if (const std::optional<int> status = ParseOptions(args, options)) return *status;
+  if (IsDirectory(options.in)) return InputError(options, "is a directory");
+  if (SameFile(options.in, options.out)) return UsageError("IN and OUT are the same file");
   try {
     return options.kind == Kind::calibration ? ConvertCalibration(options)
                                              : ConvertLandMarks(options);

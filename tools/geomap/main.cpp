@@ -1,5 +1,7 @@
 // geomap <subcommand> [options]: dispatches to one subcommand per source file.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +39,25 @@ void PrintUsage(std::FILE* to) {
   std::fputs("\n'geomap <subcommand> --help' describes a subcommand.\n", to);
 }
 
+// Each subcommand reports the failures it expects; whatever else escapes it still ends the
+// program with a message and the status of an input that could not be used, never an abort.
+int RunGuarded(const Subcommand& s, geomap::Arguments args) {
+  const auto fail = [&s](const char* reason) {
+    std::fprintf(stderr, "geomap %.*s: %s\n", static_cast<int>(s.name.size()), s.name.data(),
+                 reason);
+    return geomap::kExitBadInput;
+  };
+  try {
+    return s.run(args);
+  } catch (const std::bad_alloc&) {
+    return fail("insufficient memory");
+  } catch (const std::exception& error) {
+    return fail(error.what());
+  } catch (...) {
+    return fail("unexpected failure");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +71,7 @@ int main(int argc, char** argv) {
     return geomap::kExitOk;
   }
   for (const Subcommand& s : kSubcommands) {
-    if (args[0] == s.name) return s.run(geomap::Arguments(args).subspan(1));
+    if (args[0] == s.name) return RunGuarded(s, geomap::Arguments(args).subspan(1));
   }
   std::fprintf(stderr, "geomap: unknown subcommand \"%.*s\"\n\n", static_cast<int>(args[0].size()),
                args[0].data());

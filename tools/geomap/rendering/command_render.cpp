@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../commands.h"
+#include "../file_checks.h"
 #include "../text_fields.h"
 #include "KVL_geomap.h"
 #include "KVL_stringl.h"
@@ -31,7 +32,8 @@ constexpr const char* kHelp =
     "map image (JPEG or BMP) comes from --map, or from the calibration file, which names\n"
     "its map (looked for as named, then beside the calibration file); --map wins over\n"
     "the name in the file. An --id after --calib or --landmarks chooses the block of\n"
-    "that file; without it the first block is read.\n"
+    "that file; without it the first block is read. --out may not name any of these\n"
+    "files, which the picture would replace.\n"
     "\n"
     "The view is WxH pixels (default 800x600) and starts at the top left corner of the\n"
     "map at magnification 1. --magnification sets the scale (screen pixels per map\n"
@@ -165,8 +167,21 @@ std::string Reason(const std::string& Message) {
   return reason == std::string::npos ? Message : Message.substr(reason + 3);
 }
 
-// Loads the calibration, the map and the landmarks; returns an exit status on failure.
-std::optional<int> LoadFiles(const Options& options, TGeoMap& map) {
+// Whether the map control reads the file as a map image; it takes any other file name as a
+// name for the picture it already holds, which here would be a blank map.
+bool IsMapImageName(const std::string& FileName) {
+  const QString extension = QFileInfo(QString::fromStdString(FileName)).suffix().toLower();
+  return extension == "jpg" || extension == "jpeg" || extension == "bmp";
+}
+
+int NotAMapImage(const std::string& FileName) {
+  return FileError(FileName +
+                   ": not a map image; a map is a JPEG (.jpg, .jpeg) or BMP (.bmp) file");
+}
+
+// Loads the calibration, the map and the landmarks; returns an exit status on failure. MapRead
+// receives the map image file that the calibration names, as it was found.
+std::optional<int> LoadFiles(const Options& options, TGeoMap& map, std::string& MapRead) {
   if (!options.calibFile.empty()) {
     const std::string directory = DirectoryPart(options.calibFile);
     map.OnMapImageRequest = [&](TGeoMap*, std::string& FileName) {
@@ -175,6 +190,7 @@ std::optional<int> LoadFiles(const Options& options, TGeoMap& map) {
           QFileInfo::exists(QString::fromStdString(beside))) {
         FileName = beside;
       }
+      MapRead = FileName;
     };
     const TCalFileResult result = map.LoadCalDataFromXML(options.calibFile, options.calibId);
     map.OnMapImageRequest = nullptr;
@@ -193,8 +209,10 @@ std::optional<int> LoadFiles(const Options& options, TGeoMap& map) {
       return FileError(options.calibFile + ": the map image \"" + map.CalibData().MapFName +
                        "\" that the calibration names was not found");
     }
+    if (options.mapFile.empty() && !IsMapImageName(MapRead)) return NotAMapImage(MapRead);
   }
   if (!options.mapFile.empty()) {
+    if (!IsMapImageName(options.mapFile)) return NotAMapImage(options.mapFile);
     map.SetMapImgFile(options.mapFile);
     if (map.MapImgFile().empty()) return FileError(options.mapFile + ": no such map image");
   }
@@ -220,15 +238,26 @@ std::optional<int> LoadFiles(const Options& options, TGeoMap& map) {
 int RunRender(Arguments args) {
   Options options;
   if (const std::optional<int> status = ParseOptions(args, options)) return *status;
+  for (const std::string* input : {&options.mapFile, &options.calibFile, &options.landmarksFile}) {
+    if (IsDirectory(*input)) return FileError(*input + ": is a directory");
+  }
   const auto app = OffscreenApplication();
   TGeoMap map;
   map.SetSuppressPaint(true);
   map.resize(options.size.first, options.size.second);
   map.show();  // the control draws the map only while it is shown
+  std::string mapRead;
   try {
-    if (const std::optional<int> status = LoadFiles(options, map)) return *status;
+    if (const std::optional<int> status = LoadFiles(options, map, mapRead)) return *status;
   } catch (const std::exception& error) {
     return FileError(error.what());
+  }
+  // Writing the picture over a file it was drawn from would destroy that file.
+  for (const std::string& input :
+       {options.mapFile, options.calibFile, options.landmarksFile, mapRead}) {
+    if (SameFile(options.out, input)) {
+      return UsageError("--out " + options.out + " is the input file " + input);
+    }
   }
   map.SetShowGraticule(options.graticule);
   map.SetGratLineDist(options.gratDist);
