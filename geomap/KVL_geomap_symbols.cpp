@@ -120,7 +120,7 @@ void TWideCanvas::LineTo(TPoint64 Q) {
 
 void TWideCanvas::Circle(TPoint64 Centre, int64_t S) {
   const int64_t room = kCoordLimit - std::max(std::abs(Centre.X), std::abs(Centre.Y));
-  if (room <= 0) return;  // the centre lies beyond the square: no bitmap reaches the circle
+  if (room <= 0) return;  // a centre that far lies outside any control: left out
   if (std::abs(S) > room) S = S < 0 ? -room : room;
   FCanvas.Ellipse(Clamp(Centre.X - S), Clamp(Centre.Y - S), Clamp(Centre.X + S),
                   Clamp(Centre.Y + S));
