@@ -137,7 +137,7 @@ class TMapRenderer {
   bool FCacheAA = true;                // AntiAlias of the cache
   double FCacheMagLimit = kFullCacheMagLimit;
   int64_t FCacheBuilds = 0;
-  bool FRendering = false;   // inside RenderMap
+  bool FRendering = false;    // inside RenderMap
   bool FRenderAgain = false;  // RenderMap was called from an event of the picture being drawn
   bool FAntiAlias = true;
   TColor FColorBakGnd = clSilver;

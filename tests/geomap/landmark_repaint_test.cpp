@@ -98,13 +98,12 @@ TEST(GeoMapLandMarks, HandlersThatChangeTheListWhileItIsDrawn) {
       {"AddLandMark", [](TGeoMap& m) { m.AddLandMark(-0.25, 0.25, 0.0); }, 1001},
       {"RemoveLastLandMark", [](TGeoMap& m) { m.RemoveLastLandMark(); }, 999},
       {"RemoveAllLandMarks", [](TGeoMap& m) { m.RemoveAllLandMarks(); }, 0},
-      {"LoadLandMarks",
-       [&](TGeoMap& m) { ASSERT_TRUE(m.LoadLandMarks(file, "two")); }, 2},
+      {"LoadLandMarks", [&](TGeoMap& m) { ASSERT_TRUE(m.LoadLandMarks(file, "two")); }, 2},
   };
   for (const bool inHighlight : {false, true}) {
     for (const auto& change : changes) {
-      SCOPED_TRACE(std::string(change.Name) + (inHighlight ? " from the highlight's event"
-                                                           : " from the landmark pass"));
+      SCOPED_TRACE(std::string(change.Name) +
+                   (inHighlight ? " from the highlight's event" : " from the landmark pass"));
       TLandMarkMap s;
       s.Map.SetSuppressPaint(true);
       for (int i = 1; i < 1000; ++i) s.AddAt(10, 10);
