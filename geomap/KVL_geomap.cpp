@@ -75,6 +75,7 @@ TGeoMap::TGeoMap(QWidget* AOwner)
     FCalib.SetName(text);
     FLandMarks.SetName(text);
     FOutput.SetName(text);
+    FRenderer.SetName(text);
   });
 }
 

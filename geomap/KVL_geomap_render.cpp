@@ -8,6 +8,7 @@
 #include "KVL_geomap_graticule.h"
 #include "KVL_geomap_images.h"
 #include "KVL_geomap_landmarks.h"
+#include "KVL_geomap_memory.h"
 #include "KVL_geomap_viewport.h"
 #include "TBitmap.h"
 
@@ -35,6 +36,7 @@ TMapRenderer::TMapRenderer(const TMapImage& Image, const TGeoCalibration& Calib,
 
 TMapRenderer::TMapRenderer(const TMapRenderer& Settings, const TMapViewport& View)
     : TMapRenderer(Settings.FImage, Settings.FCalib, View, Settings.FLandMarks) {
+  FName = Settings.FName;
   FAntiAlias = Settings.FAntiAlias;
   FCacheAA = FAntiAlias;
   FCacheMagLimit = Settings.FCacheMagLimit;
@@ -76,6 +78,28 @@ bool TMapRenderer::SetShowGraticule(TShowGrat Value) {
 }
 
 void TMapRenderer::RenderMap(bool Visible, const TRenderEvents& Events) {
+  // Composing again from inside an event would draw over the picture being drawn and leave its
+  // passes walking a changed list: the request is kept for when this picture is done.
+  if (FRendering) {
+    FRenderAgain = true;
+    return;
+  }
+  FRendering = true;
+  const struct TDone {
+    bool& Rendering;
+    ~TDone() { Rendering = false; }
+  } done{FRendering};
+  // A handler that changes the picture on every render must not keep the control drawing.
+  AllocateOrFail(FName, [&] {
+    for (int round = 0; round < kMaxRenderRounds; ++round) {
+      FRenderAgain = false;
+      Compose(Visible, Events);
+      if (!FRenderAgain) break;
+    }
+  });
+}
+
+void TMapRenderer::Compose(bool Visible, const TRenderEvents& Events) {
   const TImageSize control = FView.ControlSize();
   const int32_t w = control.Width;
   const int32_t h = control.Height;

@@ -48,9 +48,16 @@ class TMapRenderer {
   TMapRenderer& operator=(const TMapRenderer&) = delete;
 
   // Composes the picture of the viewport's control size in AuxBmp, which grows to it; Visible is
-  // whether the control is shown (a hidden control keeps its last map picture).
+  // whether the control is shown (a hidden control keeps its last map picture). A call from one of
+  // the events while the picture is composed (a handler that changed the landmarks, the view or
+  // the settings) draws nothing then, but has the picture composed again once it is done, up to
+  // kMaxRenderRounds in all. Memory that cannot be had raises EKVLGeoMapError
+  // Component "Name": insufficient memory.
   void RenderMap(bool Visible, const TRenderEvents& Events);
+  static constexpr int kMaxRenderRounds = 2;
   const TBitmap& AuxBmp() const { return *FAuxBmp; }
+  // Name quoted in error messages: Component "Name": reason.
+  void SetName(const std::string& AName) { FName = AName; }
 
   // ---- the scaled image cache ----
 
@@ -95,6 +102,7 @@ class TMapRenderer {
 
  private:
   // Steps of RenderMap.
+  void Compose(bool Visible, const TRenderEvents& Events);
   void FillBackground(TCanvas& Canvas, TImageSize Control) const;
   void RefreshCache(double Mag);
   // The part of the scaled cache (when valid) or of the full bitmap that the control shows.
@@ -121,6 +129,7 @@ class TMapRenderer {
   const TGeoCalibration& FCalib;
   const TMapViewport& FView;
   const TLandMarkStore& FLandMarks;
+  std::string FName;
   TLandMarkPainter FSymbols;           // keeps its symbol and caption masks across frames
   std::unique_ptr<TBitmap> FAuxBmp;    // 15 bits per pixel
   std::unique_ptr<TBitmap> FImgCache;  // 15 bits per pixel
@@ -128,6 +137,8 @@ class TMapRenderer {
   bool FCacheAA = true;                // AntiAlias of the cache
   double FCacheMagLimit = kFullCacheMagLimit;
   int64_t FCacheBuilds = 0;
+  bool FRendering = false;    // inside RenderMap
+  bool FRenderAgain = false;  // RenderMap was called from an event of the picture being drawn
   bool FAntiAlias = true;
   TColor FColorBakGnd = clSilver;
   TFrameStyle FFrameStyle = fsSimple;

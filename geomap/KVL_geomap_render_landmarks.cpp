@@ -75,14 +75,27 @@ void TMapRenderer::DrawLandMarks(TCanvas& Canvas, const TRenderEvents& Events) {
   const TImageSize control = FView.ControlSize();
   Canvas.SetPenColor(kLandMarkPassPen);
   const double p = LandMarkSamplingProbability(control);
-  for (const TLandMark& lm : FLandMarks.Entries()) {
-    if (!FLandMarks.ClassVisible(lm.ClassFlag)) continue;
+  const bool raises = Events.DrawLandmark && *Events.DrawLandmark;
+  // OnDrawLandmark may add and remove landmarks: the pass walks the list by index, reads its
+  // length again after each event, and stops at the length it started with (what was added is
+  // drawn by the picture the change asks for). The handler and the drawing get a copy, as the
+  // entry may move or go while the handler runs.
+  const int32_t count = FLandMarks.NumLandMarks();
+  TLandMark copy;
+  for (int32_t i = 0; i < count && i < FLandMarks.NumLandMarks(); ++i) {
+    const TLandMark* lm = &FLandMarks.Entries()[static_cast<size_t>(i)];
+    if (!FLandMarks.ClassVisible(lm->ClassFlag)) continue;
     if (!RandomDecision(p)) continue;
     TPoint at;
-    if (!LandMarkPixel(lm, at)) continue;
-    if (HandledByApplication(Canvas, at, lm, Events) || !WithinControl(at, control)) continue;
-    FSymbols.DrawSymbol(Canvas, at, lm.SymbolProps);
-    if (lm.Caption.Text.Length > 0) FSymbols.DrawCaption(Canvas, at, lm.Caption);
+    if (!LandMarkPixel(*lm, at)) continue;
+    if (raises) {
+      copy = *lm;
+      lm = &copy;
+      if (HandledByApplication(Canvas, at, copy, Events)) continue;
+    }
+    if (!WithinControl(at, control)) continue;
+    FSymbols.DrawSymbol(Canvas, at, lm->SymbolProps);
+    if (lm->Caption.Text.Length > 0) FSymbols.DrawCaption(Canvas, at, lm->Caption);
   }
 }
 
@@ -90,7 +103,7 @@ void TMapRenderer::DrawHighLightedLandMark(TCanvas& Canvas, const TRenderEvents&
   const int32_t index = FLandMarks.HighLightLandMark();
   // RemoveAllLandMarks keeps the highlight's number: it may point past the list.
   if (index <= 0 || index > FLandMarks.NumLandMarks()) return;
-  const TLandMark& lm = FLandMarks.LandMark(index);
+  const TLandMark lm = FLandMarks.LandMark(index);  // a copy: the handler may change the list
   TPoint at;
   if (!FLandMarks.ClassVisible(lm.ClassFlag) || !LandMarkPixel(lm, at)) return;
   if (HandledByApplication(Canvas, at, lm, Events) || !WithinControl(at, FView.ControlSize())) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,28 +39,159 @@ int AlignmentSteps(TVerticalAlignment Alignment) {
   return -1;
 }
 
-// Nearest integer, a half going to the even neighbour (the default rounding mode).
-int32_t Round(double Value) { return static_cast<int32_t>(std::nearbyint(Value)); }
+// Nearest integer in 64 bits, a half going to the even neighbour (the default rounding mode):
+// symbol geometry adds sizes and lengths of up to 2^31 pixels to the landmark's position.
+int64_t Round64(double Value) { return static_cast<int64_t>(std::nearbyint(Value)); }
 
 constexpr double kBarbAngle = 20.0 * kPi / 180.0;  // barbs either side of the shaft
 
-void Line(TCanvas& Canvas, int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
-  Canvas.MoveTo(X0, Y0);
-  Canvas.LineTo(X1, Y1);
+struct TPoint64 {
+  int64_t X = 0, Y = 0;
+  friend bool operator==(const TPoint64&, const TPoint64&) = default;
+};
+
+// The canvas takes 32-bit coordinates; a symbol's geometry reaches it cut to the square
+// |x|, |y| <= kCoordLimit, far beyond any bitmap. Rectangles and level or upright lines cut there
+// keep every pixel they draw on a bitmap; a slanted line keeps its direction to within a
+// billionth; a circle keeps its centre and shrinks to the square, which changes nothing on a
+// bitmap around its centre. The work is bounded by the bitmap: lines and fills are clipped to it.
+constexpr int64_t kCoordLimit = int64_t{1} << 30;
+
+class TWideCanvas {
+ public:
+  explicit TWideCanvas(TCanvas& Canvas) : FCanvas(Canvas) {}
+
+  void SetPenColor(TColor Colour) { FCanvas.SetPenColor(Colour); }
+  void SetBrushColor(TColor Colour) { FCanvas.SetBrushColor(Colour); }
+  void SetBrushStyle(TBrushStyle Style) { FCanvas.SetBrushStyle(Style); }
+
+  void MoveTo(TPoint64 P) {
+    FPos = P;
+    FCanvas.MoveTo(Clamp(P.X), Clamp(P.Y));
+  }
+  void LineTo(TPoint64 Q);
+  void Line(TPoint64 P, TPoint64 Q) {
+    MoveTo(P);
+    LineTo(Q);
+  }
+  void Rectangle(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom) {
+    FCanvas.Rectangle(Clamp(Left), Clamp(Top), Clamp(Right), Clamp(Bottom));
+  }
+  void Circle(TPoint64 Centre, int64_t S);
+  void FilledPolygon(std::initializer_list<TPoint64> Points);
+
+ private:
+  static int32_t Clamp(int64_t V) {
+    return static_cast<int32_t>(std::clamp(V, -kCoordLimit, kCoordLimit));
+  }
+  static bool Inside(TPoint64 P) {
+    return std::abs(P.X) <= kCoordLimit && std::abs(P.Y) <= kCoordLimit;
+  }
+
+  TCanvas& FCanvas;
+  TPoint64 FPos;  // where the pen is, which the canvas holds only inside the square
+};
+
+void TWideCanvas::LineTo(TPoint64 Q) {
+  const TPoint64 P = FPos;
+  FPos = Q;
+  if (Inside(P) && Inside(Q)) {
+    FCanvas.LineTo(static_cast<int32_t>(Q.X), static_cast<int32_t>(Q.Y));
+    return;
+  }
+  // The part of the line inside the square (Liang-Barsky); ends that lie outside it are cut.
+  const double dx = static_cast<double>(Q.X - P.X), dy = static_cast<double>(Q.Y - P.Y);
+  double t0 = 0.0, t1 = 1.0;
+  const auto cut = [&](double Start, double Delta) {
+    const double limit = static_cast<double>(kCoordLimit);
+    if (Delta == 0.0) return std::abs(Start) <= limit;
+    double a = (-limit - Start) / Delta, b = (limit - Start) / Delta;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    return t0 <= t1;
+  };
+  if (cut(static_cast<double>(P.X), dx) && cut(static_cast<double>(P.Y), dy)) {
+    FCanvas.MoveTo(Clamp(Round64(P.X + t0 * dx)), Clamp(Round64(P.Y + t0 * dy)));
+    FCanvas.LineTo(Clamp(Round64(P.X + t1 * dx)), Clamp(Round64(P.Y + t1 * dy)));
+  }
+  FCanvas.MoveTo(Clamp(Q.X), Clamp(Q.Y));
+}
+
+void TWideCanvas::Circle(TPoint64 Centre, int64_t S) {
+  const int64_t room = kCoordLimit - std::max(std::abs(Centre.X), std::abs(Centre.Y));
+  if (room <= 0) return;  // a centre that far lies outside any control: left out
+  if (std::abs(S) > room) S = S < 0 ? -room : room;
+  FCanvas.Ellipse(Clamp(Centre.X - S), Clamp(Centre.Y - S), Clamp(Centre.X + S),
+                  Clamp(Centre.Y + S));
+}
+
+__extension__ typedef __int128 TWide;  // products of two 35-bit extents
+
+TWide FloorDiv(TWide A, TWide B) {
+  const TWide q = A / B;
+  return (A % B != 0 && (A < 0) != (B < 0)) ? q - 1 : q;
+}
+TWide CeilDiv(TWide A, TWide B) { return -FloorDiv(-A, B); }
+
+// A filled convex polygon as the desktop draws it: the brush on every pixel inside or on the
+// outline, then the pen along the closed outline through every vertex, traced with LineTo so that
+// it is the transparent symbol's outline pixel for pixel. Pixels are sampled at their integer
+// coordinates; an inside pixel then never lies beyond the rasterised outline, nor is one missed
+// between outline and fill. Only the rows and columns of the bitmap are filled. The pen position
+// stays where it was, as after Polygon.
+void TWideCanvas::FilledPolygon(std::initializer_list<TPoint64> Points) {
+  const TPoint64* begin = Points.begin();
+  const size_t n = Points.size();
+  int64_t top = begin->Y, bottom = begin->Y;
+  for (const TPoint64& p : Points) top = std::min(top, p.Y), bottom = std::max(bottom, p.Y);
+  top = std::max<int64_t>(top, 0);
+  bottom = std::min<int64_t>(bottom, int64_t{FCanvas.Height()} - 1);
+  const int64_t width = FCanvas.Width();
+  for (int64_t y = top; y <= bottom; ++y) {
+    TWide left = std::numeric_limits<int64_t>::max(), right = std::numeric_limits<int64_t>::min();
+    for (size_t k = 0; k < n; ++k) {
+      const TPoint64 a = begin[k], b = begin[(k + 1) % n];
+      if (y < std::min(a.Y, b.Y) || y > std::max(a.Y, b.Y)) continue;
+      if (a.Y == b.Y) {
+        left = std::min<TWide>({left, a.X, b.X});
+        right = std::max<TWide>({right, a.X, b.X});
+        continue;
+      }
+      // x = a.X + (y - a.Y) (b.X - a.X) / (b.Y - a.Y), kept exact as a fraction.
+      const TWide num = TWide{a.X} * (b.Y - a.Y) + TWide{y - a.Y} * (b.X - a.X);
+      const TWide den = TWide{b.Y} - a.Y;
+      left = std::min(left, CeilDiv(num, den));
+      right = std::max(right, FloorDiv(num, den));
+    }
+    left = std::max<TWide>(left, 0);
+    right = std::min<TWide>(right, width - 1);
+    if (left <= right) {
+      FCanvas.FillRect(static_cast<int32_t>(left), static_cast<int32_t>(y),
+                       static_cast<int32_t>(right + 1), static_cast<int32_t>(y + 1));
+    }
+  }
+  const TPoint penPos = FCanvas.PenPos();
+  const TPoint64 widePos = FPos;
+  MoveTo(*begin);
+  for (size_t k = 1; k < n; ++k) LineTo(begin[k]);
+  LineTo(*begin);
+  FPos = widePos;
+  FCanvas.MoveTo(penPos.X, penPos.Y);
 }
 
 // The open square outline from (x - S, y - S) round to itself.
-void SquareOutline(TCanvas& Canvas, int32_t x, int32_t y, int32_t S) {
-  Canvas.MoveTo(x - S, y - S);
-  Canvas.LineTo(x - S, y + S);
-  Canvas.LineTo(x + S, y + S);
-  Canvas.LineTo(x + S, y - S);
-  Canvas.LineTo(x - S, y - S);
+void SquareOutline(TWideCanvas& Canvas, int64_t x, int64_t y, int64_t S) {
+  Canvas.MoveTo({x - S, y - S});
+  Canvas.LineTo({x - S, y + S});
+  Canvas.LineTo({x + S, y + S});
+  Canvas.LineTo({x + S, y - S});
+  Canvas.LineTo({x - S, y - S});
 }
 
 // The filled box of lmSquare and lmCrossBox: the outline in the fill colour, then the box drawn
 // one pixel inside it with the line colour and the fill.
-void FilledSquare(TCanvas& Canvas, int32_t x, int32_t y, int32_t S, TColor FG, TColor BG) {
+void FilledSquare(TWideCanvas& Canvas, int64_t x, int64_t y, int64_t S, TColor FG, TColor BG) {
   Canvas.SetPenColor(BG);
   SquareOutline(Canvas, x, y, S);
   Canvas.SetPenColor(FG);
@@ -66,52 +199,9 @@ void FilledSquare(TCanvas& Canvas, int32_t x, int32_t y, int32_t S, TColor FG, T
   Canvas.Rectangle(x - S + 1, y - S + 1, x + S, y + S);
 }
 
-int64_t FloorDiv(int64_t A, int64_t B) {
-  const int64_t q = A / B;
-  return (A % B != 0 && (A < 0) != (B < 0)) ? q - 1 : q;
-}
-int64_t CeilDiv(int64_t A, int64_t B) { return -FloorDiv(-A, B); }
-
-// A filled convex polygon as the desktop draws it: the brush on every pixel inside or on the
-// outline, then the pen along the closed outline through every vertex, traced with LineTo so that
-// it is the transparent symbol's outline pixel for pixel. Pixels are sampled at their integer
-// coordinates; an inside pixel then never lies beyond the rasterised outline, nor is one missed
-// between outline and fill. The pen position stays where it was, as after Polygon.
-void FilledPolygon(TCanvas& Canvas, std::initializer_list<TPoint> Points) {
-  const TPoint* begin = Points.begin();
-  const size_t n = Points.size();
-  int32_t top = begin->Y, bottom = begin->Y;
-  for (const TPoint& p : Points) top = std::min(top, p.Y), bottom = std::max(bottom, p.Y);
-  for (int32_t y = top; y <= bottom; ++y) {
-    int64_t left = INT64_MAX, right = INT64_MIN;
-    for (size_t k = 0; k < n; ++k) {
-      const TPoint a = begin[k], b = begin[(k + 1) % n];
-      if (y < std::min(a.Y, b.Y) || y > std::max(a.Y, b.Y)) continue;
-      if (a.Y == b.Y) {
-        left = std::min<int64_t>({left, a.X, b.X});
-        right = std::max<int64_t>({right, a.X, b.X});
-        continue;
-      }
-      // x = a.X + (y - a.Y) (b.X - a.X) / (b.Y - a.Y), kept exact as a fraction.
-      const int64_t num = int64_t{a.X} * (b.Y - a.Y) + int64_t{y - a.Y} * (b.X - a.X);
-      const int64_t den = int64_t{b.Y} - a.Y;
-      left = std::min(left, CeilDiv(num, den));
-      right = std::max(right, FloorDiv(num, den));
-    }
-    if (left <= right) {
-      Canvas.FillRect(static_cast<int32_t>(left), y, static_cast<int32_t>(right + 1), y + 1);
-    }
-  }
-  const TPoint penPos = Canvas.PenPos();
-  Canvas.MoveTo(begin->X, begin->Y);
-  for (size_t k = 1; k < n; ++k) Canvas.LineTo(begin[k].X, begin[k].Y);
-  Canvas.LineTo(begin->X, begin->Y);
-  Canvas.MoveTo(penPos.X, penPos.Y);
-}
-
-void Cross(TCanvas& Canvas, int32_t x, int32_t y, int32_t S) {
-  Line(Canvas, x, y - S, x, y + S + 1);
-  Line(Canvas, x - S, y, x + S + 1, y);
+void Cross(TWideCanvas& Canvas, int64_t x, int64_t y, int64_t S) {
+  Canvas.Line({x, y - S}, {x, y + S + 1});
+  Canvas.Line({x - S, y}, {x + S + 1, y});
 }
 
 // What a symbol draws, relative to its landmark: the normalised kind (any unknown kind becomes
@@ -123,8 +213,8 @@ constexpr uint8_t kDefaultCross = lmUserDef + 1;
 struct TShape {
   uint8_t Kind = kDefaultCross;
   bool Transparent = false;
-  int32_t S = 0;
-  TPoint P[3];  // triangle: p1 ... p3; arrows: far end of the shaft, barb ends b1, b2
+  int64_t S = 0;
+  TPoint64 P[3];  // triangle: p1 ... p3; arrows: far end of the shaft, barb ends b1, b2
   friend bool operator==(const TShape&, const TShape&) = default;
 };
 
@@ -134,38 +224,40 @@ TShape ShapeOf(TPoint At, const TSymbolProperties& Symbol) {
   if (shape.Kind == kDefaultCross || shape.Kind == lmUserDef) return shape;
   shape.Transparent = Symbol.Transparent;
   shape.S = Symbol.Size;
-  const int32_t x = At.X, y = At.Y, S = Symbol.Size, L = Symbol.Length;
+  const int64_t x = At.X, y = At.Y;
+  const double S = Symbol.Size, L = Symbol.Length;
   const double phi = Symbol.Direction * kPi / 180.0;
   if (shape.Kind == lmTriangle) {
     const double theta[3] = {0.0, 2.0 * kPi / 3.0, -2.0 * kPi / 3.0};
     for (int k = 0; k < 3; ++k) {
-      shape.P[k] = {Round(x + S * std::sin(phi + theta[k])) - x,
-                    Round(y - S * std::cos(phi + theta[k])) - y};
+      shape.P[k] = {Round64(x + S * std::sin(phi + theta[k])) - x,
+                    Round64(y - S * std::cos(phi + theta[k])) - y};
     }
   } else if (shape.Kind == lmArrowFrom || shape.Kind == lmArrowTo) {
     // The far end of the shaft rounds the sum; the barbs round only their offsets.
-    shape.P[0] = {Round(x + L * std::sin(phi)) - x, Round(y - L * std::cos(phi)) - y};
+    shape.P[0] = {Round64(x + L * std::sin(phi)) - x, Round64(y - L * std::cos(phi)) - y};
     // ArrowFrom's barbs point back towards the landmark, ArrowTo's towards the far end.
-    const int32_t sign = shape.Kind == lmArrowFrom ? -1 : 1;
-    shape.P[1] = {sign * Round(S * std::sin(phi + kBarbAngle)),
-                  -sign * Round(S * std::cos(phi + kBarbAngle))};
-    shape.P[2] = {sign * Round(S * std::sin(phi - kBarbAngle)),
-                  -sign * Round(S * std::cos(phi - kBarbAngle))};
+    const int64_t sign = shape.Kind == lmArrowFrom ? -1 : 1;
+    shape.P[1] = {sign * Round64(S * std::sin(phi + kBarbAngle)),
+                  -sign * Round64(S * std::cos(phi + kBarbAngle))};
+    shape.P[2] = {sign * Round64(S * std::sin(phi - kBarbAngle)),
+                  -sign * Round64(S * std::cos(phi - kBarbAngle))};
   }
   return shape;
 }
 
 // The symbol's pen and brush calls on the canvas, landmark at At.
-void DrawShape(TCanvas& Canvas, TPoint At, TColor FG, TColor BG, const TShape& Shape) {
-  const int32_t x = At.X, y = At.Y, S = Shape.S;
+void DrawShape(TCanvas& Target, TPoint At, TColor FG, TColor BG, const TShape& Shape) {
+  TWideCanvas Canvas(Target);
+  const int64_t x = At.X, y = At.Y, S = Shape.S;
   const bool transparent = Shape.Transparent;
-  const auto point = [&](int k) { return TPoint{x + Shape.P[k].X, y + Shape.P[k].Y}; };
+  const auto point = [&](int k) { return TPoint64{x + Shape.P[k].X, y + Shape.P[k].Y}; };
   switch (Shape.Kind) {
     case lmCross:
       if (!transparent) {
         Canvas.SetPenColor(BG);
-        for (int32_t dx = -1; dx <= 1; ++dx) {
-          for (int32_t dy = -1; dy <= 1; ++dy) Cross(Canvas, x + dx, y + dy, S);
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          for (int64_t dy = -1; dy <= 1; ++dy) Cross(Canvas, x + dx, y + dy, S);
         }
       }
       Canvas.SetPenColor(FG);
@@ -182,14 +274,14 @@ void DrawShape(TCanvas& Canvas, TPoint At, TColor FG, TColor BG, const TShape& S
     case lmTriangle: {
       Canvas.SetPenColor(FG);
       Canvas.SetBrushColor(BG);
-      const TPoint p1 = point(0), p2 = point(1), p3 = point(2);
+      const TPoint64 p1 = point(0), p2 = point(1), p3 = point(2);
       if (transparent) {
-        Canvas.MoveTo(p1.X, p1.Y);
-        Canvas.LineTo(p2.X, p2.Y);
-        Canvas.LineTo(p3.X, p3.Y);
-        Canvas.LineTo(p1.X, p1.Y);
+        Canvas.MoveTo(p1);
+        Canvas.LineTo(p2);
+        Canvas.LineTo(p3);
+        Canvas.LineTo(p1);
       } else {
-        FilledPolygon(Canvas, {p1, p2, p3});
+        Canvas.FilledPolygon({p1, p2, p3});
       }
       break;
     }
@@ -197,23 +289,23 @@ void DrawShape(TCanvas& Canvas, TPoint At, TColor FG, TColor BG, const TShape& S
       Canvas.SetPenColor(FG);
       Canvas.SetBrushColor(BG);
       if (transparent) Canvas.SetBrushStyle(bsClear);
-      Canvas.Ellipse(x - S, y - S, x + S, y + S);
+      Canvas.Circle({x, y}, S);
       break;
     case lmArrowFrom:
     case lmArrowTo: {
       Canvas.SetPenColor(FG);
       Canvas.SetBrushColor(BG);
       const bool from = Shape.Kind == lmArrowFrom;
-      const TPoint head = from ? point(0) : At;
-      const TPoint tail = from ? At : point(0);
-      const TPoint b1{head.X + Shape.P[1].X, head.Y + Shape.P[1].Y};
-      const TPoint b2{head.X + Shape.P[2].X, head.Y + Shape.P[2].Y};
-      Line(Canvas, tail.X, tail.Y, head.X, head.Y);
+      const TPoint64 head = from ? point(0) : TPoint64{x, y};
+      const TPoint64 tail = from ? TPoint64{x, y} : point(0);
+      const TPoint64 b1{head.X + Shape.P[1].X, head.Y + Shape.P[1].Y};
+      const TPoint64 b2{head.X + Shape.P[2].X, head.Y + Shape.P[2].Y};
+      Canvas.Line(tail, head);
       if (transparent) {
-        Canvas.LineTo(b1.X, b1.Y);
-        Line(Canvas, head.X, head.Y, b2.X, b2.Y);
+        Canvas.LineTo(b1);
+        Canvas.Line(head, b2);
       } else {
-        FilledPolygon(Canvas, {head, b1, b2});
+        Canvas.FilledPolygon({head, b1, b2});
       }
       break;
     }
@@ -221,33 +313,33 @@ void DrawShape(TCanvas& Canvas, TPoint At, TColor FG, TColor BG, const TShape& S
       if (transparent) {
         Canvas.SetPenColor(FG);
         SquareOutline(Canvas, x, y, S);
-        Canvas.LineTo(x + S, y + S);
-        Line(Canvas, x - S, y + S, x + S, y - S);
+        Canvas.LineTo({x + S, y + S});
+        Canvas.Line({x - S, y + S}, {x + S, y - S});
       } else {
         FilledSquare(Canvas, x, y, S, FG, BG);
-        Line(Canvas, x - S + 1, y + S - 1, x + S, y - S);
-        Line(Canvas, x + S - 1, y + S - 1, x - S, y - S);
+        Canvas.Line({x - S + 1, y + S - 1}, {x + S, y - S});
+        Canvas.Line({x + S - 1, y + S - 1}, {x - S, y - S});
       }
       break;
     case lmSpade:
       Canvas.SetPenColor(FG);
       Canvas.SetBrushColor(BG);
       if (transparent) {
-        Canvas.MoveTo(x, y - S);
-        Canvas.LineTo(x + S, y);
-        Canvas.LineTo(x, y + S);
-        Canvas.LineTo(x - S, y);
-        Canvas.LineTo(x, y - S);
+        Canvas.MoveTo({x, y - S});
+        Canvas.LineTo({x + S, y});
+        Canvas.LineTo({x, y + S});
+        Canvas.LineTo({x - S, y});
+        Canvas.LineTo({x, y - S});
       } else {
-        FilledPolygon(Canvas, {{x + S, y}, {x, y + S}, {x - S, y}, {x, y - S}});
+        Canvas.FilledPolygon({{x + S, y}, {x, y + S}, {x - S, y}, {x, y - S}});
       }
       break;
     case lmUserDef:
       break;
     default:
       Canvas.SetPenColor(FG);
-      Line(Canvas, x - 4, y, x + 5, y);
-      Line(Canvas, x, y - 4, x, y + 5);
+      Canvas.Line({x - 4, y}, {x + 5, y});
+      Canvas.Line({x, y - 4}, {x, y + 5});
       break;
   }
 }
@@ -267,6 +359,25 @@ void DrawHighlightedLandMark(TCanvas& Canvas, TPoint At, const TSymbolProperties
   DrawLandMarkSymbol(Canvas, At, highlighted);
 }
 
+// The TextOut point of a caption whose text is 2 Hw (+1) wide and 2 Hh (+1) high, aligned by
+// A and B half extents; false when the text cannot reach the canvas (dx and dy may put it
+// anywhere in 64 bits).
+bool CaptionOrigin(const TCanvas& Canvas, TPoint At, const TLMTextProperties& Caption, int A,
+                   int B, int32_t Hw, int32_t Hh, TPoint& Origin) {
+  const double theta = Caption.Direction * kPi / 180.0;
+  const double c = std::cos(theta), s = std::sin(theta);
+  const int64_t x = int64_t{At.X} + Caption.dx + Round64(-A * Hw * c - B * Hh * s);
+  const int64_t y = int64_t{At.Y} + Caption.dy + Round64(A * Hw * s - B * Hh * c);
+  // The turned text with its overhanging glyphs lies within this distance of its TextOut point.
+  const int64_t reach = 2 * (int64_t{Hw} + 2 * int64_t{Hh}) + 4;
+  if (x + reach < 0 || x - reach >= Canvas.Width() || y + reach < 0 ||
+      y - reach >= Canvas.Height()) {
+    return false;
+  }
+  Origin = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+  return true;
+}
+
 void DrawLandMarkCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Caption) {
   if (Caption.Text.Length == 0) return;
   Canvas.SetBrushColor(Caption.BGColor);
@@ -282,10 +393,8 @@ void DrawLandMarkCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Ca
   if (a < 0 || b < 0) return;
   const std::string text = Caption.Text.ToString();
   const int32_t hw = Canvas.TextWidth(text) / 2, hh = Canvas.TextHeight(text) / 2;
-  const double theta = Caption.Direction * kPi / 180.0;
-  const double c = std::cos(theta), s = std::sin(theta);
-  Canvas.TextOut(At.X + Caption.dx + Round(-a * hw * c - b * hh * s),
-                 At.Y + Caption.dy + Round(a * hw * s - b * hh * c), text);
+  TPoint at;
+  if (CaptionOrigin(Canvas, At, Caption, a, b, hw, hh, at)) Canvas.TextOut(at.X, at.Y, text);
 }
 
 // ---- TLandMarkPainter --------------------------------------------------------------------------
@@ -299,6 +408,10 @@ constexpr TPoint kSentinelPos{-1000000, -1000000};
 constexpr int32_t kSpriteReach = 60;   // symbols reaching farther are drawn through the canvas
 constexpr size_t kMaxSprites = 32768;  // shapes differ by size, direction and length
 constexpr size_t kMaxCaptionBytes = size_t{64} << 20;  // pixels kept for captions, about 64 MB
+// Captions whose region (the cell with a margin, or the circle a turned one turns in) is larger
+// are drawn through the canvas: making a mask costs about 10 bytes and some work per pixel of it.
+constexpr int64_t kMaxMaskPixels = int64_t{1} << 21;
+constexpr int64_t kMaxMaskSide = 16384;  // offsets within a mask are 16-bit
 
 enum TRole : uint8_t { roNone, roFG, roBG };
 
@@ -322,9 +435,9 @@ struct TSprite {
 struct TShapeHash {
   size_t operator()(const TShape& S) const {
     size_t h = S.Kind * 31u + S.Transparent;
-    h = h * 1000003u + static_cast<uint32_t>(S.S);
-    for (const TPoint& p : S.P)
-      h = (h * 1000003u + static_cast<uint32_t>(p.X)) * 31u + static_cast<uint32_t>(p.Y);
+    h = h * 1000003u + static_cast<uint64_t>(S.S);
+    for (const TPoint64& p : S.P)
+      h = (h * 1000003u + static_cast<uint64_t>(p.X)) * 31u + static_cast<uint64_t>(p.Y);
     return h;
   }
 };
@@ -386,17 +499,17 @@ struct TLandMarkPainter::TCaches {
   std::unordered_map<TShape, TSprite, TShapeHash> Sprites;
   std::unordered_map<std::string, TCaptionMask> Captions;
   size_t CaptionBytes = 0;
-  std::unique_ptr<TBitmap> Scratch;
+  // The scratch bitmap of the sprites; captions make theirs for each mask and let it go.
+  std::unique_ptr<TBitmap> SpriteScratch;
 
-  TBitmap& ScratchOfSize(int32_t Side) {
-    if (!Scratch || Scratch->Width() < Side) Scratch = std::make_unique<TBitmap>(Side, Side);
-    return *Scratch;
-  }
   const TSprite& SpriteOf(const TShape& Shape);
   const TCaptionMask& CaptionOf(const std::string& Key, const TLMTextProperties& Caption,
                                 bool Antialiased);
+  // Fills Mask's layers (Exact when they reproduce the text), leaving them empty for captions
+  // drawn through the canvas; std::bad_alloc when the scratch images cannot be had.
+  void MakeLayers(TCaptionMask& Mask, const TLMTextProperties& Caption, const std::string& Text,
+                  const QFont& Font, bool Antialiased);
   std::string Key;                   // DrawCaption's key buffer
-  QImage Coverage;                   // CaptionOf's scratch for glyph coverage
   std::unique_ptr<TBitmap> Measure;  // CaptionOf's canvas for text extents
   std::unordered_map<TColor, std::unique_ptr<TGlyphBlend>> Blends;  // by text colour
 
@@ -418,11 +531,16 @@ struct TLandMarkPainter::TCaches {
 const TSprite& TLandMarkPainter::TCaches::SpriteOf(const TShape& Shape) {
   if (auto found = Sprites.find(Shape); found != Sprites.end()) return found->second;
   if (Sprites.size() >= kMaxSprites) Sprites.clear();
-  int32_t reach = std::abs(Shape.S) + 2;
-  for (const TPoint& p : Shape.P) reach = std::max(reach, std::abs(p.X) + std::abs(p.Y) + 2);
+  int32_t reach = static_cast<int32_t>(std::abs(Shape.S) + 2);
+  for (const TPoint64& p : Shape.P) {
+    reach = std::max(reach, static_cast<int32_t>(std::abs(p.X) + std::abs(p.Y) + 2));
+  }
   reach = std::max(reach, 6);  // the fixed cross
   const int32_t side = 2 * reach + 1;
-  TQtCanvas& canvas = ScratchOfSize(2 * kSpriteReach + 1).Canvas();
+  if (!SpriteScratch) {
+    SpriteScratch = std::make_unique<TBitmap>(2 * kSpriteReach + 1, 2 * kSpriteReach + 1);
+  }
+  TQtCanvas& canvas = SpriteScratch->Canvas();
   canvas.SetBrushColor(kMarkNone);
   canvas.FillRect(0, 0, side, side);
   canvas.SetPenColor(kSentinelPen);
@@ -459,8 +577,9 @@ const TSprite& TLandMarkPainter::TCaches::SpriteOf(const TShape& Shape) {
 // Keeps the caption as the raster engine writes it: each glyph's coverage (0 ... 255) as a layer of
 // its own, in drawing order, so that where glyphs overlap the pixel is blended once per glyph as
 // the engine does; and the background cell. The layers are checked against the text written
-// whole: a caption they do not reproduce exactly (underlined or struck-out ones always) is marked
-// and drawn through the canvas.
+// whole: a caption they do not reproduce exactly (underlined or struck-out ones always), one
+// whose region exceeds kMaxMaskPixels, and one whose scratch images cannot be had are marked and
+// drawn through the canvas.
 const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
                                                          const TLMTextProperties& Caption,
                                                          bool Antialiased) {
@@ -482,83 +601,109 @@ const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
   mask.HalfHeight = height / 2;
   mask.OddWidth = width % 2;
   mask.OddHeight = height % 2;
-  const QFont font = m.Font();
-  if (font.underline() || font.strikeOut()) {
-    CaptionBytes += mask.Bytes() + Key.size();
-    return Captions.emplace(Key, std::move(mask)).first->second;
+  try {
+    MakeLayers(mask, Caption, Text, m.Font(), Antialiased);
+  } catch (const std::bad_alloc&) {
+    // Short of memory for the scratch images: the canvas draws this caption.
+    mask.Exact = false;
+    mask.Ink = {};
+    mask.Cell = {};
+    mask.Coverage = {};
   }
-  // Room for the text turned any way about the centre, and for glyphs reaching beyond the cell.
-  const int32_t reach = width + 2 * height + 4;
-  const int32_t side = 2 * reach + 1;
-  // The region the text can touch: the cell with a margin of a line for overhanging glyphs, or the
-  // circle it turns in.
-  const int32_t margin = height + 2;
-  const int32_t turn = static_cast<int32_t>(std::ceil(std::hypot(width, height))) + margin;
-  const int32_t xLo = reach - (Caption.Direction == 0 ? margin : turn);
-  const int32_t xHi = reach + (Caption.Direction == 0 ? width + margin : turn);
-  const int32_t yLo = reach - (Caption.Direction == 0 ? margin : turn);
-  const int32_t yHi = reach + (Caption.Direction == 0 ? height + margin : turn);
-  TBitmap& scratch = ScratchOfSize(side);
-  TQtCanvas& canvas = scratch.Canvas();
-  canvas.SetTextAntialiasing(Antialiased);
-  canvas.SetFontSize(Caption.Size);
-  canvas.SetFontStyles(Caption.FontStyles);
-  canvas.SetFontName(Caption.FontName);
-  canvas.SetFontAngle(Caption.Direction);
-  canvas.SetFontColor(0xFFFFFF);
+  CaptionBytes += mask.Bytes() + Key.size();
+  return Captions.emplace(Key, std::move(mask)).first->second;
+}
+
+void TLandMarkPainter::TCaches::MakeLayers(TCaptionMask& Mask, const TLMTextProperties& Caption,
+                                           const std::string& Text, const QFont& Font,
+                                           bool Antialiased) {
+  const int32_t direction = Caption.Direction;
+  if (Font.underline() || Font.strikeOut()) return;
+  const int64_t width = 2 * int64_t{Mask.HalfWidth} + Mask.OddWidth;
+  const int64_t height = 2 * int64_t{Mask.HalfHeight} + Mask.OddHeight;
+  // The region the text can touch around its TextOut point (Origin within the region): the cell
+  // with a margin of a line for overhanging glyphs, or the circle it turns in.
+  const int64_t margin = height + 2;
+  const int64_t turn = static_cast<int64_t>(std::ceil(std::hypot(width, height))) + margin;
+  const bool level = direction == 0;
+  const int64_t regionWidth = level ? width + 2 * margin : 2 * turn;
+  const int64_t regionHeight = level ? height + 2 * margin : 2 * turn;
+  if (regionWidth > kMaxMaskSide || regionHeight > kMaxMaskSide ||
+      regionWidth * regionHeight > kMaxMaskPixels) {
+    return;
+  }
+  const auto rw = static_cast<int32_t>(regionWidth), rh = static_cast<int32_t>(regionHeight);
+  const auto ox = static_cast<int32_t>(level ? margin : turn);
+  const auto oy = ox;
+  const QRect region(0, 0, rw, rh);
   // The cell: with a solid white brush the exactly white pixels (a glyph pixel of full coverage
   // outside the cell counts too, which changes nothing: the text covers it).
-  canvas.SetBrushColor(0x000000);
-  canvas.FillRect(xLo, yLo, xHi, yHi);
-  canvas.SetBrushColor(0xFFFFFF);
-  canvas.TextOut(reach, reach, Text);
-  for (int32_t y = yLo; y < yHi; ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(canvas.Target().constScanLine(y));
-    for (int32_t x = xLo; x < xHi;) {
-      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
-        ++x;
-        continue;
+  {
+    TBitmap scratch(rw, rh);
+    TQtCanvas& canvas = scratch.Canvas();
+    canvas.SetTextAntialiasing(Antialiased);
+    canvas.SetFontSize(Caption.Size);
+    canvas.SetFontStyles(Caption.FontStyles);
+    canvas.SetFontName(Caption.FontName);
+    canvas.SetFontAngle(direction);
+    canvas.SetFontColor(0xFFFFFF);
+    canvas.SetBrushColor(0x000000);
+    canvas.FillRect(0, 0, rw, rh);
+    canvas.SetBrushColor(0xFFFFFF);
+    canvas.TextOut(ox, oy, Text);
+    canvas.EndPainting();
+    for (int32_t y = 0; y < rh; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(canvas.Target().constScanLine(y));
+      for (int32_t x = 0; x < rw;) {
+        if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
+          ++x;
+          continue;
+        }
+        int32_t end = x + 1;
+        while (end < rw && (row[end] & 0xFFFFFF) == 0xFFFFFF) ++end;
+        Mask.Cell.push_back({static_cast<int16_t>(y - oy), static_cast<int16_t>(x - ox),
+                             static_cast<int16_t>(end - ox), roBG, 0});
+        x = end;
       }
-      int32_t end = x + 1;
-      while (end < xHi && (row[end] & 0xFFFFFF) == 0xFFFFFF) ++end;
-      mask.Cell.push_back({static_cast<int16_t>(y - reach), static_cast<int16_t>(x - reach),
-                           static_cast<int16_t>(end - reach), roBG, 0});
-      x = end;
     }
   }
   // The glyphs white on black in an 8-bit-per-channel format that the engine blends as it blends
   // the 15-bit bitmaps (the 32-bit device format may blend text differently): the red channel is
   // the coverage. First the text whole as the canvas writes it, the reference for the layers.
-  if (Coverage.width() < side) Coverage = QImage(side, side, QImage::Format_RGB888);
-  QImage& coverageImage = Coverage;
-  QPainter painter(&coverageImage);
-  painter.setFont(font);
-  const auto paint = [&](auto&& Draw) {
+  QImage coverage(rw, rh, QImage::Format_RGB888);
+  if (coverage.isNull()) throw std::bad_alloc();
+  QPainter painter(&coverage);
+  painter.setFont(Font);
+  QTransform place;
+  place.translate(ox, oy);
+  if (!level) place.rotate(-direction);
+  const auto paint = [&](const QRect& Area, auto&& Draw) {
     painter.resetTransform();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRect(xLo, yLo, xHi - xLo, yHi - yLo), Qt::black);
+    painter.fillRect(Area, Qt::black);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.translate(reach, reach);
-    if (Caption.Direction != 0) painter.rotate(-Caption.Direction);
+    painter.setTransform(place);
     painter.setPen(Qt::white);
     Draw(painter);
   };
   QStaticText staticText(QString::fromStdString(Text));
   staticText.setTextFormat(Qt::PlainText);
   staticText.setPerformanceHint(QStaticText::AggressiveCaching);
-  staticText.prepare(QTransform(), font);
-  paint([&](QPainter& p) { p.drawStaticText(QPointF(0, 0), staticText); });
-  std::vector<uint8_t> whole(static_cast<size_t>(side) * side);
-  for (int32_t y = yLo; y < yHi; ++y) {
-    const uchar* row = coverageImage.constScanLine(y);
-    for (int32_t x = xLo; x < xHi; ++x) whole[static_cast<size_t>(y) * side + x] = row[3 * x];
+  staticText.prepare(QTransform(), Font);
+  paint(region, [&](QPainter& p) { p.drawStaticText(QPointF(0, 0), staticText); });
+  std::vector<uint8_t> whole(static_cast<size_t>(rw) * rh);
+  for (int32_t y = 0; y < rh; ++y) {
+    const uchar* row = coverage.constScanLine(y);
+    for (int32_t x = 0; x < rw; ++x) whole[static_cast<size_t>(y) * rw + x] = row[3 * x];
   }
-  // One layer per glyph, from the same layout.
-  QTextLayout layout(QString::fromStdString(Text), font);
+  // One layer per glyph, from the same layout, each painted and read within its own box (with a
+  // margin for antialiasing and emboldening), so that the work grows with the text's area.
+  QTextLayout layout(QString::fromStdString(Text), Font);
   layout.beginLayout();
   QTextLine line = layout.createLine();
   line.setPosition(QPointF(0, 0));
   layout.endLayout();
+  const int32_t bleed = 2 + static_cast<int32_t>(height / 4);
   std::vector<uint8_t> composite(whole.size(), 0);
   for (const QGlyphRun& run : layout.glyphRuns()) {
     const QList<quint32> glyphs = run.glyphIndexes();
@@ -567,24 +712,29 @@ const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
       QGlyphRun single = run;
       single.setGlyphIndexes({glyphs[g]});
       single.setPositions({positions[g]});
-      paint([&](QPainter& p) { p.drawGlyphRun(QPointF(0, 0), single); });
-      for (int32_t y = yLo; y < yHi; ++y) {
-        const uchar* row = coverageImage.constScanLine(y);
-        uint8_t* acc = &composite[static_cast<size_t>(y) * side];
-        const auto dy = static_cast<int16_t>(y - reach);
-        for (int32_t x = xLo; x < xHi;) {
+      single.setBoundingRect(QRectF());  // measured from the glyph, not the run
+      const QRect area =
+          place.mapRect(single.boundingRect()).toAlignedRect().adjusted(-bleed, -bleed, bleed,
+                                                                         bleed) &
+          region;
+      if (area.isEmpty()) continue;
+      paint(area, [&](QPainter& p) { p.drawGlyphRun(QPointF(0, 0), single); });
+      for (int32_t y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* row = coverage.constScanLine(y);
+        uint8_t* acc = &composite[static_cast<size_t>(y) * rw];
+        const auto dy = static_cast<int16_t>(y - oy);
+        for (int32_t x = area.left(); x <= area.right();) {
           if (row[3 * x] == 0) {
             ++x;
             continue;
           }
           int32_t end = x + 1;
-          while (end < xHi && row[3 * end] != 0) ++end;
-          mask.Ink.push_back({dy, static_cast<int16_t>(x - reach),
-                              static_cast<int16_t>(end - reach), roFG,
-                              static_cast<uint32_t>(mask.Coverage.size())});
+          while (end <= area.right() && row[3 * end] != 0) ++end;
+          Mask.Ink.push_back({dy, static_cast<int16_t>(x - ox), static_cast<int16_t>(end - ox),
+                              roFG, static_cast<uint32_t>(Mask.Coverage.size())});
           for (int32_t i = x; i < end; ++i) {
             const uint32_t a = row[3 * i];
-            mask.Coverage.push_back(static_cast<uint8_t>(a));
+            Mask.Coverage.push_back(static_cast<uint8_t>(a));
             acc[i] = static_cast<uint8_t>(a == 255 ? 255 : BlendGlyph(255, acc[i], a));
           }
           x = end;
@@ -592,14 +742,12 @@ const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
       }
     }
   }
-  mask.Exact = composite == whole;
-  if (!mask.Exact) {
-    mask.Ink.clear();
-    mask.Cell.clear();
-    mask.Coverage.clear();
+  Mask.Exact = composite == whole;
+  if (!Mask.Exact) {
+    Mask.Ink = {};
+    Mask.Cell = {};
+    Mask.Coverage = {};
   }
-  CaptionBytes += mask.Bytes() + Key.size();
-  return Captions.emplace(Key, std::move(mask)).first->second;
 }
 
 TLandMarkPainter::TLandMarkPainter() : FCaches(std::make_unique<TCaches>()) {}
@@ -667,7 +815,7 @@ void TLandMarkPainter::DrawSymbol(TCanvas& Canvas, TPoint At, const TSymbolPrope
   const TShape shape = ShapeOf(At, Symbol);
   TQtCanvas* canvas = DirectCanvas(Canvas);
   const bool fits = std::abs(shape.S) + 2 <= kSpriteReach &&
-                    std::all_of(std::begin(shape.P), std::end(shape.P), [](const TPoint& p) {
+                    std::all_of(std::begin(shape.P), std::end(shape.P), [](const TPoint64& p) {
                       return std::abs(p.X) + std::abs(p.Y) + 2 <= kSpriteReach;
                     });
   if (canvas == nullptr || !fits || canvas->PenMode() != pmCopy || canvas->PenWidth() != 1 ||
@@ -733,11 +881,8 @@ void TLandMarkPainter::DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProp
   key += '\0';
   key.append(Caption.Text.Chars.data(), Caption.Text.Length);
   const TCaptionMask& mask = FCaches->CaptionOf(key, Caption, antialiased);
-  const double theta = Caption.Direction * kPi / 180.0;
-  const double c = std::cos(theta), s = std::sin(theta);
-  const int32_t hw = mask.HalfWidth, hh = mask.HalfHeight;
-  const TPoint at{At.X + Caption.dx + Round(-a * hw * c - b * hh * s),
-                  At.Y + Caption.dy + Round(a * hw * s - b * hh * c)};
+  TPoint at;
+  if (!CaptionOrigin(*canvas, At, Caption, a, b, mask.HalfWidth, mask.HalfHeight, at)) return;
   if (!mask.Exact) {
     canvas->TextOut(at.X, at.Y, Caption.Text.ToString());
     return;

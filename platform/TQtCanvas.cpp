@@ -14,6 +14,9 @@ constexpr TColor kNoPixel = 0xFFFFFFFF;  // what a read outside the surface retu
 constexpr double kScreenDpi = 96.0;      // font points are converted at the classic screen density
 constexpr double kPointsPerInch = 72.0;
 const char* const kDefaultFontName = "Tahoma";
+// A glyph of this many pixels is larger than any bitmap the canvas draws on. Caption sizes come
+// from files; the font engine's metrics overflow at 32768 pixels (the ascent turns negative).
+constexpr int kMaxFontPixels = 16384;
 
 // The line patterns of PixelRaster, for the outlines that QPainter draws.
 const QList<qreal> kDashPattern{PixelRaster::kDashOn, PixelRaster::kDashOff};
@@ -107,7 +110,8 @@ void TQtCanvas::SetFontStyles(uint8_t Styles) {
 }
 
 void TQtCanvas::FontChanged() {
-  FFont.setPixelSize(std::max(1, static_cast<int>(FFontSize * kScreenDpi / kPointsPerInch + 0.5)));
+  const double pixels = FFontSize * kScreenDpi / kPointsPerInch + 0.5;
+  FFont.setPixelSize(static_cast<int>(std::clamp(pixels, 1.0, double{kMaxFontPixels})));
   FFont.setBold((FFontStyles & fstBold) != 0);
   FFont.setItalic((FFontStyles & fstItalic) != 0);
   FFont.setUnderline((FFontStyles & fstUnderline) != 0);

@@ -55,6 +55,7 @@ class TQtCanvas final : public TCanvas {
   std::string FontName() const override;
   void SetFontName(const std::string& Name) override;
   int32_t FontSize() const override { return FFontSize; }
+  // Glyphs grow with the size up to 16384 pixels (12288 points), larger than any bitmap.
   void SetFontSize(int32_t Points) override;
   uint8_t FontStyles() const override { return FFontStyles; }
   void SetFontStyles(uint8_t Styles) override;

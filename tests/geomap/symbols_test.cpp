@@ -4,11 +4,15 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "KVL_geomap.h"
 #include "KVL_geomap_symbols.h"
 #include "TBitmap.h"
+#include "failing_allocation.h"
 
 namespace {
 
@@ -677,6 +681,195 @@ TEST(LandMarkPainter, SamePixelsAndStateAsTheCanvasDrawing) {
       }
     }
   }
+}
+
+// ---- sizes from hostile files --------------------------------------------------------------
+
+constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
+
+// Symbols of any Size and Length (a landmark file holds any 32-bit value) draw only what falls on
+// the 40 x 40 bitmap, in time bounded by it. Where the shape's edges are level, upright or at 45
+// degrees the expected pixels are exact, also when the landmark lies two billion pixels away;
+// shapes that cover the bitmap fill it.
+TEST(LandMarkSymbols, HugeSizesDrawTheirPixelsOnTheBitmap) {
+  using TExpected = std::function<char(int32_t px, int32_t py)>;
+  const TExpected allBG = [](int32_t, int32_t) { return 'B'; };
+  const TExpected allWhite = [](int32_t, int32_t) { return '.'; };
+  // Cross at (20, 20): FG arms over the bitmap, a BG halo one pixel either side unless transparent.
+  const auto cross = [](bool halo) {
+    return [halo](int32_t px, int32_t py) {
+      if (px == 20 || py == 20) return 'F';
+      return halo && (std::abs(px - 20) <= 1 || std::abs(py - 20) <= 1) ? 'B' : '.';
+    };
+  };
+  // Spade whose right corner is (20, 20): d = 0 on its two edges there, d < 0 inside.
+  const auto spade = [](bool filled) {
+    return [filled](int32_t px, int32_t py) {
+      const int32_t d = px - 20 + std::abs(py - 20);
+      return d == 0 ? 'F' : d < 0 && filled ? 'B' : '.';
+    };
+  };
+  // Cross box centred on (20, 20): its diagonals px = py and px + py = 40.
+  const auto crossBox = [](bool filled) {
+    return [filled](int32_t px, int32_t py) {
+      return px == py || px + py == 40 ? 'F' : filled ? 'B' : '.';
+    };
+  };
+  // A filled square whose right edge is column 20: the BG outline there, the FG box one inside.
+  const TExpected squareEdge = [](int32_t px, int32_t) {
+    return px > 20 ? '.' : px == 19 ? 'F' : 'B';
+  };
+  const struct {
+    const char* Name;
+    TSymbolProperties Symbol;
+    int64_t X, Y;  // the landmark, relative to (20, 20) minus Size where Shifted
+    bool Shifted;
+    TExpected Expected;
+  } cases[] = {
+      {"cross 1e8", Props(lmCross, false, 100'000'000), 20, 20, false, cross(true)},
+      {"cross max", Props(lmCross, false, kMaxInt), 20, 20, false, cross(true)},
+      {"cross min", Props(lmCross, false, kMinInt), 20, 20, false, cross(true)},
+      {"cross max transparent", Props(lmCross, true, kMaxInt), 20, 20, false, cross(false)},
+      {"square 1e9", Props(lmSquare, false, 1'000'000'000), 20, 20, false, allBG},
+      {"square min", Props(lmSquare, false, kMinInt), 20, 20, false, allBG},
+      {"square max transparent", Props(lmSquare, true, kMaxInt), 20, 20, false, allWhite},
+      {"square edge 1e9", Props(lmSquare, false, 1'000'000'000), 20, 20, true, squareEdge},
+      {"square edge max", Props(lmSquare, false, kMaxInt), 20, 20, true, squareEdge},
+      {"triangle 1e9", Props(lmTriangle, false, 1'000'000'000), 20, 20, false, allBG},
+      {"triangle max", Props(lmTriangle, false, kMaxInt, 77), 20, 20, false, allBG},
+      {"triangle min", Props(lmTriangle, false, kMinInt, 200), 20, 20, false, allBG},
+      {"triangle max transparent", Props(lmTriangle, true, kMaxInt), 20, 20, false, allWhite},
+      {"circle 1e9", Props(lmCircle, false, 1'000'000'000), 20, 20, false, allBG},
+      {"circle max", Props(lmCircle, false, kMaxInt), 20, 20, false, allBG},
+      {"circle min", Props(lmCircle, false, kMinInt), 20, 20, false, allBG},
+      {"circle max transparent", Props(lmCircle, true, kMaxInt), 20, 20, false, allWhite},
+      {"cross box max", Props(lmCrossBox, false, kMaxInt), 20, 20, false, crossBox(true)},
+      {"cross box 1e9 transparent", Props(lmCrossBox, true, 1'000'000'000), 20, 20, false,
+       crossBox(false)},
+      {"spade 1e8", Props(lmSpade, false, 100'000'000), 20, 20, true, spade(true)},
+      {"spade max", Props(lmSpade, false, kMaxInt), 20, 20, true, spade(true)},
+      {"spade max transparent", Props(lmSpade, true, kMaxInt), 20, 20, true, spade(false)},
+      // Shafts to the right and to the left; the heads lie far away.
+      {"arrow from, shaft max", Props(lmArrowFrom, false, 3, 90, kMaxInt), 20, 20, false,
+       [](int32_t px, int32_t py) { return py == 20 && px >= 20 ? 'F' : '.'; }},
+      {"arrow to, shaft min", Props(lmArrowTo, true, 0, 90, kMinInt), 20, 20, false,
+       [](int32_t px, int32_t py) { return py == 20 && px < 20 ? 'F' : '.'; }},
+      {"arrow from, barbs max", Props(lmArrowFrom, false, kMaxInt, 90, 0), 20, 20, false, nullptr},
+      {"arrow to, barbs max", Props(lmArrowTo, false, kMaxInt, 0, 0), 20, 20, false, nullptr},
+      {"arrow to, barbs min", Props(lmArrowTo, true, kMinInt, 0, kMaxInt), 20, 20, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    const TPoint at{static_cast<int32_t>(c.Shifted ? c.X - c.Symbol.Size : c.X),
+                    static_cast<int32_t>(c.Y)};
+    for (const bool painted : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (painted ? ", painter" : ", canvas"));
+      TBitmap bitmap(40, 40, pf15bit);
+      TLandMarkPainter painter;
+      if (painted) {
+        painter.DrawSymbol(bitmap.Canvas(), at, c.Symbol);
+      } else {
+        DrawLandMarkSymbol(bitmap.Canvas(), at, c.Symbol);
+      }
+      if (!c.Expected) {
+        // Barbs reaching far: the head's point is drawn, a pixel 15 up the wedge of a head
+        // pointing up (arrow to, direction 0) is filled, one beside it is not.
+        EXPECT_EQ(bitmap.Canvas().Pixel(20, 20), kFG);
+        if (c.Symbol.Kind == lmArrowTo && !c.Symbol.Transparent) {
+          EXPECT_EQ(bitmap.Canvas().Pixel(20, 5), kBG);
+          EXPECT_EQ(bitmap.Canvas().Pixel(5, 5), kWhite);
+        }
+        continue;
+      }
+      int wrong = 0;
+      for (int32_t py = 0; py < 40; ++py) {
+        for (int32_t px = 0; px < 40; ++px) {
+          const TColor p = bitmap.Canvas().Pixel(px, py);
+          const char got = p == kFG ? 'F' : p == kBG ? 'B' : p == kWhite ? '.' : '?';
+          if (got != c.Expected(px, py) && ++wrong <= 3) {
+            ADD_FAILURE() << "pixel " << px << "," << py << " is " << got << ", expected "
+                          << c.Expected(px, py);
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+// Captions of hostile size, offset and direction: no arithmetic leaves its range, a caption whose
+// anchor lies billions of pixels away draws nothing, and the largest font fills the bitmap with
+// its background cell (its glyphs start far below the top-left corner).
+TEST(LandMarkCaptions, HostileSizesAndOffsets) {
+  const struct {
+    const char* Name;
+    int32_t Size, Dx, Dy, Direction;
+    bool Blank;  // nothing on the bitmap
+  } cases[] = {
+      {"dx max", 10, kMaxInt, 0, 0, true},
+      {"dx min", 10, kMinInt, 0, 30, true},
+      {"dy max", 10, 0, kMaxInt, 0, true},
+      {"dy min, direction max", 10, 0, kMinInt, kMaxInt, true},
+      {"size max", kMaxInt, -30, -30, 0, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool painted : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (painted ? ", painter" : ", canvas"));
+      TBitmap bitmap(40, 40, pf15bit);
+      TLMTextProperties caption = Caption("Hg", taLeftJustify, vaTop, c.Direction);
+      caption.Size = c.Size;
+      caption.dx = c.Dx;
+      caption.dy = c.Dy;
+      TLandMarkPainter painter;
+      if (painted) {
+        painter.DrawCaption(bitmap.Canvas(), {20, 20}, caption);
+      } else {
+        DrawLandMarkCaption(bitmap.Canvas(), {20, 20}, caption);
+      }
+      EXPECT_EQ(CountColour(bitmap, c.Blank ? kWhite : kBG), 40 * 40);
+    }
+  }
+}
+
+// The caption masks are bounded: a long caption at 200 points turned 45 degrees, whose mask would
+// be a square of some 25 000 pixels a side, is drawn as the canvas draws it without any large
+// allocation, and the same again from the painter's caches.
+TEST(LandMarkPainter, LargeTurnedCaptionsNeedNoLargeAllocation) {
+  TLMTextProperties caption = Caption(std::string(80, 'W'), taCenter, vaCenter, 45);
+  caption.Size = 200;
+  TBitmap reference(300, 200, pf15bit);
+  DrawLandMarkCaption(reference.Canvas(), {150, 100}, caption);
+  TBitmap cached(300, 200, pf15bit);
+  TLandMarkPainter painter;
+  {
+    const TFailingAllocations refuse(size_t{32} << 20);
+    EXPECT_NO_THROW(painter.DrawCaption(cached.Canvas(), {150, 100}, caption));
+    EXPECT_TRUE(reference.Image() == cached.Image());
+    EXPECT_NO_THROW(painter.DrawCaption(cached.Canvas(), {150, 100}, caption));
+  }
+  EXPECT_TRUE(reference.Image() == cached.Image());
+  EXPECT_GT(CountColour(cached, kBG), 1000);
+}
+
+// A 1000-point caption on a map: adding it and painting raise nothing, and it is drawn.
+TEST(LandMarkPainter, ThousandPointCaptionOnTheMap) {
+  TGeoMap map;
+  map.resize(120, 90);
+  map.show();
+  TBitmap image(200, 100);
+  map.SetMapBitmap(image);
+  map.SetCalibModel(cmEquiRect);
+  map.AddCalibPoint(0.0, 0.0, 0, 0);
+  map.AddCalibPoint(0.0, 2.0, 200, 0);
+  map.AddCalibPoint(-1.0, 0.0, 0, 100);
+  TLandMark lm = map.LandMarkDefault();
+  lm.Caption.Transparent = false;
+  lm.Caption.BGColor = kBG;
+  lm.Caption.Direction = 30;
+  map.SetLandMarkDefault(lm);
+  EXPECT_NO_THROW(map.AddLandMark(-0.45, 0.6, 0.0, std::string(80, 'M'), 1000, kFG));
+  EXPECT_NO_THROW(map.Paint());
+  EXPECT_GT(CountColour(map.FrontBuffer(), kBG), 100);
 }
 
 // ---- a sheet to look at

@@ -1,6 +1,7 @@
 // Text output and measurement of TQtCanvas.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "canvas_test_support.h"
@@ -161,6 +162,31 @@ TEST_F(CanvasText, SixteenColourBitmapsDrawPlainPixelText) {
     for (int32_t x = 0; x < 80; ++x) colours.insert(bitmap.Canvas().Pixel(x, y));
   }
   EXPECT_EQ(colours, (std::set<TColor>{0x000080, kWhite}));
+}
+
+// Font sizes come from files: beyond 12288 points (16384 pixels, larger than any bitmap) the glyphs
+// keep that size, and the metrics stay positive and grow with the size up to there.
+TEST_F(CanvasText, HugeFontSizesKeepSaneMetrics) {
+  TBitmap bitmap(10, 10);
+  TCanvas& canvas = bitmap.Canvas();
+  canvas.SetFontName("DejaVu Sans");
+  int32_t lastHeight = 0;
+  for (const int32_t points : {1000, 6000, 12288}) {
+    canvas.SetFontSize(points);
+    EXPECT_GT(canvas.TextHeight("Hg"), lastHeight) << points;
+    lastHeight = canvas.TextHeight("Hg");
+  }
+  const int32_t largestWidth = canvas.TextWidth("Hg");
+  for (const int32_t points : {12289, 24576, 1 << 30, std::numeric_limits<int32_t>::max()}) {
+    canvas.SetFontSize(points);
+    EXPECT_EQ(canvas.FontSize(), points);
+    EXPECT_EQ(canvas.TextHeight("Hg"), lastHeight) << points;
+    EXPECT_EQ(canvas.TextWidth("Hg"), largestWidth) << points;
+  }
+  // The text's cell covers the bitmap from above its top-left corner.
+  canvas.SetBrushColor(kBackground);
+  canvas.TextOut(-5, -5, "Hg");
+  EXPECT_EQ(canvas.Pixel(9, 9), kBackground);
 }
 
 }  // namespace
