@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -71,6 +72,43 @@ QByteArray BmpHeaderClaiming(int32_t Width, int32_t Height) {
   out[26] = 1;   // planes
   out[28] = 24;  // bits per pixel
   return out + QByteArray(16, '\x7F');
+}
+
+// A BMP of Width x Height pixels of palette index or grey level 1 with the given depth (4, 8, 24,
+// 32), compression (0 none, 1 RLE8, 2 RLE4) and row order.
+QByteArray BmpOf(int32_t Width, int32_t Height, uint16_t Bits, uint32_t Compression, bool TopDown) {
+  QByteArray out;
+  auto put16 = [&](uint32_t v) { out.append(char(v & 0xFF)), out.append(char((v >> 8) & 0xFF)); };
+  auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  const uint32_t colours = Bits <= 8 ? 1u << Bits : 0;
+  const uint32_t offset = 54 + 4 * colours;
+  QByteArray pixels;
+  if (Compression == 0) {
+    const int rowBytes = (Width * Bits + 31) / 32 * 4;
+    pixels = QByteArray(rowBytes * Height, Bits <= 8 ? char(Bits == 4 ? 0x11 : 0x01) : '\x40');
+  } else {
+    for (int y = 0; y < Height; ++y) {
+      for (int left = Width; left > 0; left -= 255) {
+        pixels.append(char(std::min(left, 255))), pixels.append(char(Compression == 2 ? 0x11 : 1));
+      }
+      pixels.append('\0'), pixels.append('\0');  // end of line
+    }
+    pixels.append('\0'), pixels.append('\1');  // end of bitmap
+  }
+  out.append("BM");
+  put32(offset + uint32_t(pixels.size()));
+  put32(0);
+  put32(offset);
+  put32(40);
+  put32(uint32_t(Width));
+  put32(uint32_t(TopDown ? -Height : Height));
+  put16(1);
+  put16(Bits);
+  put32(Compression);
+  put32(uint32_t(pixels.size()));
+  put32(3780), put32(3780), put32(colours), put32(0);
+  for (uint32_t i = 0; i < colours; ++i) put32(i * 0x00101010u);
+  return out + pixels;
 }
 
 std::string LimitMessage(int Width, int Height) {
@@ -150,9 +188,54 @@ TEST_F(MapImages, BrokenFilesRaiseTheReadersErrorsAndKeepTheState) {
     EXPECT_THROW(map.SetMapImgFile(Path(file)), EJpegError) << file;
   }
   EXPECT_TRUE(Raises<std::runtime_error>([&] { map.SetMapImgFile(Path("text.bmp")); },
-                                         "Bitmap image is not valid"));
+                                         "Bitmap image is not valid: file \"" +
+                                             Path("text.bmp") + "\""));
   EXPECT_EQ(map.MapImgFile(), Path("good.jpg"));
   EXPECT_EQ(map.MapImgWidth(), 40);
+}
+
+// A file cut short is refused with the reader's error, which names the file, and the map stays.
+TEST_F(MapImages, TruncatedFilesAreRefusedByName) {
+  TGeoMap map;
+  map.SetMapImgFile(WriteJpeg("good.jpg", 40, 30));
+  QFile good(QString::fromStdString(Path("good.jpg")));
+  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = good.readAll();
+  struct TCase {
+    std::string Name;
+    QByteArray Whole;
+    qsizetype Header;  // bytes before the pixel data
+  };
+  const TCase cases[] = {
+      {"jpeg.jpg", jpeg, 200},
+      {"bits4.bmp", BmpOf(30, 20, 4, 0, false), 54 + 64},
+      {"bits8.bmp", BmpOf(30, 20, 8, 0, false), 54 + 1024},
+      {"bits24.bmp", BmpOf(30, 20, 24, 0, false), 54},
+      {"bits32.bmp", BmpOf(30, 20, 32, 0, false), 54},
+      {"topdown.bmp", BmpOf(30, 20, 24, 0, true), 54},
+      {"rle8.bmp", BmpOf(300, 20, 8, 1, false), 54 + 1024},
+      {"rle4.bmp", BmpOf(300, 20, 4, 2, false), 54 + 64},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(c.Name, c.Whole);
+    map.SetMapImgFile(Path(c.Name));  // the whole file is a map
+    EXPECT_EQ(map.MapImgFile(), Path(c.Name));
+    map.SetMapImgFile(Path("good.jpg"));
+    for (const qsizetype length : {c.Header, c.Header + (c.Whole.size() - c.Header) / 2}) {
+      const std::string cut = "cut" + std::to_string(length) + "_" + c.Name;
+      WriteBytes(cut, c.Whole.left(length));
+      try {
+        map.SetMapImgFile(Path(cut));
+        ADD_FAILURE() << cut << " was taken";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + Path(cut) + "\""), std::string::npos)
+            << e.what();
+      }
+      EXPECT_EQ(map.MapImgFile(), Path("good.jpg"));
+      EXPECT_EQ(map.MapImgWidth(), 40);
+    }
+  }
 }
 
 TEST_F(MapImages, OtherExtensionsTakeTheCurrentPicture) {
