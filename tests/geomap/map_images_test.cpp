@@ -403,7 +403,55 @@ TEST_F(MapImages, BlankMapIsWrittenCalibratedAndLoaded) {
   bool valid = false;
   EXPECT_NEAR(map.CalcLatitude(50, 150, valid), 47.5, 1e-6);
   EXPECT_NEAR(map.CalcLongitude(50, 150, valid), 16.5, 1e-6);
-  EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("blank.xml"))));
+  // The record written is the box, without a resolution: the image's corners are the model's.
+  QFile xml(QString::fromStdString(Path("blank.xml")));
+  ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+  const QByteArray record = xml.readAll();
+  EXPECT_TRUE(record.contains("<corners>\r\n[48.00000,16.00000] [47.00000,16.00000] "
+                              "[47.00000,17.00000] [48.00000,17.00000] \r\n</corners>"))
+      << record.toStdString();
+  EXPECT_FALSE(record.contains("<resolution>"));
+}
+
+// One line per pixel at most: finer steps could not be told apart, and a step below the
+// coordinate's precision would never end. Maps beyond the pixel limit are refused before drawing.
+TEST_F(MapImages, BlankMapStepsAndSizesAreBounded) {
+  struct TCase {
+    double dLat, dLong;
+    int32_t Wid, Hgt;
+    std::string Message;  // empty: the map is made
+  } cases[] = {
+      {0.05, 0.05, 300, 300, ""},
+      {1e-9, 0.5, 300, 300,
+       "Component \"GeoMap1\": Cannot draw the blank map: a latitude step of 1e-09 degrees gives "
+       "more lines than the map has pixels"},
+      {0.5, 1e-15, 300, 300,
+       "Component \"GeoMap1\": Cannot draw the blank map: a longitude step of 1e-15 degrees gives "
+       "more lines than the map has pixels"},
+      {1e-15, 1.0, 300, 300,
+       "Component \"GeoMap1\": Cannot draw the blank map: a latitude step of 1e-15 degrees gives "
+       "more lines than the map has pixels"},
+      {1.0, 1.0, 100000, 100000, LimitMessage(100000, 100000)},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    const std::string stem = Path("blank" + std::to_string(++n));
+    SCOPED_TRACE(stem);
+    TGeoMap map;
+    map.setObjectName("GeoMap1");
+    const auto make = [&] {
+      map.CreateAndLoadEmptyMap(stem, 47.0, 16.0, 48.0, 17.0, c.dLat, c.dLong, c.Wid, c.Hgt,
+                                nullptr);
+    };
+    if (c.Message.empty()) {
+      make();
+      EXPECT_EQ(map.MapImgFile(), stem + ".bmp");
+    } else {
+      EXPECT_TRUE(Raises<EKVLGeoMapError>(make, c.Message));
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(stem + ".bmp")));
+      EXPECT_EQ(map.MapImgFile(), "");
+    }
+  }
 }
 
 TEST(BlankMap, LabelsCarrySecondsOnlyForFineSteps) {

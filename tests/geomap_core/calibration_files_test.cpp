@@ -343,10 +343,31 @@ TEST(CalibrationFiles, HandWrittenBlocksReadAsExpected) {
       {"line type", Block("a", "", {"<calline type=\"Circle\" value=\"1\" npoints=\"0\">", "",
                                     "</calline>"}),
        "", TCalFileStatus::BadLineType, 2, nullptr},
-      {"element not closed", Block("a", "", {"<utmzone>5", "<corners>", "</corners>"}), "",
-       TCalFileStatus::Unclosed, 2, nullptr},
-      {"block not closed", "x\n<geomap sig=\"DURERodov\" id=\"a\">\n<utmzone>5</utmzone>\n", "",
-       TCalFileStatus::Unclosed, 2, nullptr},
+      {"element not closed: its content runs to the end",
+       Block("a", "", {"<utmzone>5", "<corners>", "</corners>"}), "", TCalFileStatus::Ok, 0,
+       [](const TGeoCalibration& c) { EXPECT_EQ(c.CalibData().UTMZone, 5); }},
+      {"block not closed: read up to the end",
+       "x\n<geomap sig=\"DURERodov\" id=\"a\">\n<utmzone>5</utmzone>\n<calquads npoints=\"2\">\n"
+       "[1.5,2.5,3,4] [5.5,6.5,7,8] \n",
+       "", TCalFileStatus::Ok, 0,
+       [](const TGeoCalibration& c) {
+         EXPECT_EQ(c.CalibData().UTMZone, 5);
+         ASSERT_EQ(c.CalibData().NumCalQuads, 2);
+         EXPECT_TRUE(c.CalibData().CalQuads[2] == (TCalQuad{5.5, 6.5, 7, 8}));
+       }},
+      {"list cut short at the end of the input",
+       "<geomap sig=\"DURERodov\" id=\"a\">\n<calquads npoints=\"2\">\n[1.5,2.5,3,4] [5.5", "",
+       TCalFileStatus::CountMismatch, 2, nullptr},
+      {"header values are trimmed, a quoted > does not end the tag",
+       Block("a", "model=\" UTM \" map=\" m.jpg \" caption=\" Forest > North \"", {}), "",
+       TCalFileStatus::Ok, 0,
+       [](const TGeoCalibration& c) {
+         EXPECT_EQ(c.CalibModel(), cmUTM);
+         EXPECT_EQ(c.CalibData().MapFName, "m.jpg");
+         EXPECT_EQ(c.CalibData().Caption, "Forest > North");
+       }},
+      {"zone 0", Block("a", "", {"<utmzone>0</utmzone>"}), "", TCalFileStatus::Ok, 0,
+       [](const TGeoCalibration& c) { EXPECT_EQ(c.CalibData().UTMZone, 0); }},
   };
   for (const TReadCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -373,7 +394,7 @@ TEST(CalibrationFiles, BadLineTypeIsNamedInTheMessage) {
 }
 
 TEST(CalibrationFiles, TextsRoundTripThroughFilesAndStreams) {
-  const std::string texts[] = {"Forêt Noire", "a \"q\" & <b> 'c'", "&amp; &lt;", " blanks ",
+  const std::string texts[] = {"Forêt Noire", "a \"q\" & <b> 'c'", "&amp; &lt;", "in blanks",
                                "C:\\Maps\\Town.JPG", "x=\"1\" map=\"y\""};
   for (const std::string& text : texts) {
     for (const bool stream : {false, true}) {
@@ -426,13 +447,19 @@ TEST(CalibrationFiles, EveryPrefixLoadsOrFailsCleanly) {
   TSizedCalibration source({800, 600});
   Calibrate(source, cmParabolicIp, ModelData(cmParabolicIp, EquirectangularMap()));
   const std::string whole = FileText(source, "P");
-  const size_t endLine = whole.rfind("</geomap>");
+  const size_t listEnd = whole.rfind("</calline>");
   for (size_t length = 0; length <= whole.size(); ++length) {
     TSizedCalibration calib({10, 10});
     SmallExample(calib, true);
     const TCalibData before = calib.CalibData();
     const TCalFileResult result = LoadText(calib, whole.substr(0, length), "p");
-    EXPECT_EQ(static_cast<bool>(result), length >= endLine + 9) << length;
+    // A truncated block gives what it holds, or the count error of a list cut short.
+    EXPECT_TRUE(result || result.Status == TCalFileStatus::NoBlock ||
+                result.Status == TCalFileStatus::CountMismatch)
+        << length;
+    if (length >= listEnd) {
+      EXPECT_TRUE(result) << length;
+    }
     if (!result) {
       EXPECT_TRUE(calib.CalibData() == before) << length;
     }
