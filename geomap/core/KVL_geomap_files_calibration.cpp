@@ -268,21 +268,28 @@ class TBlockReader {
   bool More(size_t Keep) {
     if (!FNext(FLine)) return false;
     ++FLineNo;
-    if (Keep >= FText.size()) {
-      FText.swap(FLine);  // the line is not copied; FLine keeps the old room for the next one
-      FStarts.assign(1, {0, FLineNo});
+    Keep = std::min(Keep, FText.size());
+    const size_t kept = FText.size() - Keep;
+    if (kept == 0) {
+      FStarts.clear();
     } else {
-      FText.erase(0, Keep);
-      const auto first = std::upper_bound(
+      const auto after = std::upper_bound(
           FStarts.begin(), FStarts.end(), Keep,
           [](size_t Offset, const std::pair<size_t, int32_t>& S) { return Offset < S.first; });
-      FStarts.erase(FStarts.begin(), first - 1);
+      FStarts.erase(FStarts.begin(), after - 1);
       for (auto& start : FStarts) start.first = start.first > Keep ? start.first - Keep : 0;
-      FStarts.emplace_back(FText.size(), FLineNo);
+    }
+    // The shorter part is copied: a long line is never copied whole.
+    if (kept <= FLine.size()) {
+      FLine.insert(0, FText, Keep, std::string::npos);
+      FText.swap(FLine);  // FLine keeps the old room for the next line
+    } else {
+      FText.erase(0, Keep);
       FText += FLine;
     }
+    FStarts.emplace_back(kept, FLineNo);
     FText += '\n';
-    FPos = std::min(FPos, FText.size());
+    FPos = FPos > Keep ? FPos - Keep : 0;
     return true;
   }
 

@@ -504,3 +504,53 @@ TEST_F(MapImages, LoadLandMarksRepaintsOnceWhenTheFileOpens) {
 }
 
 }  // namespace
+
+// The model step reads the map image's size, so a file gives the same calibration whatever image
+// the control showed before.
+TEST_F(MapImages, CalibrationFileGivesTheSameConversionsWhateverTheImageBefore) {
+  TGeoMap source;
+  source.SetMapImgFile(WriteJpeg("conic.jpg", 600, 500));
+  source.SetCalibModel(cmEquiRect);
+  for (int y = 50; y <= 450; y += 100) {
+    for (int x = 50; x <= 550; x += 125) {
+      source.AddCalibPoint(48.0 - 0.002 * y + 1e-6 * (x - 300) * (x - 300), 16.0 + 0.003 * x, x,
+                           y);
+    }
+  }
+  source.SetCalibModel(cmConicConformal);
+  source.SaveCalDataAsXML(Path("conic.xml"), "c");
+  bool valid = false;
+  const double expected = source.CalcLatitude(300, 400, valid);
+  TGeoMap fresh;
+  TGeoMap shown;
+  shown.SetMapImgFile(WriteJpeg("other.jpg", 1000, 800));
+  for (TGeoMap* map : {&fresh, &shown}) {
+    map->LoadCalDataFromXML(Path("conic.xml"), "c");
+    EXPECT_EQ(map->MapImgWidth(), 600);
+    EXPECT_NEAR(map->CalcLatitude(300, 400, valid), expected, 1e-4);  // 5 decimals in the file
+  }
+  EXPECT_EQ(fresh.CalcLatitude(300, 400, valid), shown.CalcLatitude(300, 400, valid));
+  EXPECT_EQ(fresh.CalcLongitude(300, 400, valid), shown.CalcLongitude(300, 400, valid));
+}
+
+// Corners and resolution are recomputed from a model and an image; without either, the file's
+// values stay.
+TEST_F(MapImages, CornersFromAFileStayWhereNothingRecomputesThem) {
+  const std::string image = WriteJpeg("plain.jpg", 60, 40);
+  const auto write = [&](const std::string& Name, const std::string& Header) {
+    WriteBytes(Name, QByteArray::fromStdString(
+                         "<geomap sig=\"DURERodov\" id=\"k\" " + Header + ">\n<corners>\n"
+                         "[48.5,16.25] [47.5,16.25] [47.5,17.75] [48.5,17.75] \n</corners>\n"
+                         "<resolution>12.5</resolution>\n</geomap>\n"));
+  };
+  write("undefined.xml", "model=\"undefined\" map=\"" + image + "\"");
+  write("noimage.xml", "model=\"equirect\"");
+  for (const char* file : {"undefined.xml", "noimage.xml"}) {
+    SCOPED_TRACE(file);
+    TGeoMap map;
+    map.LoadCalDataFromXML(Path(file), "k");
+    EXPECT_EQ(map.CalibData().Corners[gcoTopLeft], (TCoords{48.5, 16.25}));
+    EXPECT_EQ(map.CalibData().Corners[gcoBottomRight], (TCoords{47.5, 17.75}));
+    EXPECT_EQ(map.CalibData().Resolution, 12.5);
+  }
+}

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "KVL_geomap_files_calibration.h"
 #include "KVL_streams.h"
 #include "KVL_stringl.h"
@@ -517,3 +519,67 @@ TEST(CalibrationFiles, LineValuesFollowTheLocaleAndReadUnderEither) {
 }
 
 }  // namespace
+
+namespace {
+
+// Growth of the process's peak resident memory while Action runs, bytes. Each test runs in a
+// process of its own under ctest, and the text read is built before the first reading.
+int64_t PeakGrowth(const std::function<void()>& Action) {
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  Action();
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  return (int64_t{after.ru_maxrss} - before.ru_maxrss) * 1024;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+}  // namespace
+
+// Entries beyond the capacity are counted, never kept.
+TEST(CalibrationFiles, SurplusEntriesCostNoMemory) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory";
+  std::string text = "<geomap sig=\"DURERodov\" id=\"a\">\n<calquads npoints=\"1\">\n";
+  text.append(20'000'000, '[');
+  for (size_t i = text.size() - 20'000'000; i < text.size(); i += 2) text[i + 1] = ']';
+  text += "\n</calquads>\n</geomap>\n";
+  TMemoryStream stream = StreamOf(text);
+  std::string().swap(text);
+  TSizedCalibration calib;
+  TCalFileResult result;
+  const int64_t growth = PeakGrowth([&] { result = LoadCalDataFromXML(calib, stream, ""); });
+  EXPECT_EQ(result.Status, TCalFileStatus::CountMismatch);
+  EXPECT_LT(growth, 60'000'000) << "20 MB of entries";
+}
+
+// A line is held about once however long it is: a 40 MB list line read from a file.
+TEST(CalibrationFiles, ALongLineIsHeldAboutOnce) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory";
+  const std::string path = TempPath("long.xml");
+  const std::string entry = "[47.50000,16.50000,3,4] ";
+  const int64_t count = 40'000'000 / static_cast<int64_t>(entry.size());
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "<geomap sig=\"DURERodov\" id=\"a\">\r\n<calquads npoints=\"" << count << "\">\r\n";
+    for (int64_t i = 0; i < count; ++i) out << entry;
+    out << "\r\n</calquads>\r\n</geomap>\r\n";
+  }
+  TSizedCalibration calib;
+  TCalFileResult result;
+  const int64_t growth = PeakGrowth([&] { result = LoadCalDataFromXML(calib, path, ""); });
+  ASSERT_TRUE(result) << result.Message;
+  EXPECT_EQ(calib.CalibData().NumCalQuads, kMaxCalQuads);
+  EXPECT_LT(growth, 100'000'000) << "a line of 40 MB";
+  std::filesystem::remove(path);
+}
