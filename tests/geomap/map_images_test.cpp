@@ -554,3 +554,31 @@ TEST_F(MapImages, CornersFromAFileStayWhereNothingRecomputesThem) {
     EXPECT_EQ(map.CalibData().Resolution, 12.5);
   }
 }
+
+// A save replaces files in place: names up to the system's limit, the files' modes and links.
+TEST_F(MapImages, SaveMapKeepsLongNamesModesAndLinks) {
+  TGeoMap map;
+  map.SetMapImgFile(WriteJpeg("source.jpg", 40, 30));
+  const std::string stem(250, 's');  // stem.jpg and stem.xml: 254 characters
+  map.SaveMap(Path(stem + ".dat"), "long");
+  EXPECT_EQ(QImage(QString::fromStdString(Path(stem + ".jpg"))).width(), 40);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(Path(stem + ".xml"))));
+
+  map.SaveMap(Path("kept.dat"), "kept");
+  for (const char* file : {"kept.jpg", "kept.xml"}) {
+    QFile::setPermissions(QString::fromStdString(Path(file)),
+                          QFile::ReadOwner | QFile::WriteOwner);
+  }
+  QFile::link("kept.xml", QString::fromStdString(Path("linked.xml")));
+  map.SaveMap(Path("kept.dat"), "again");
+  map.SaveCalDataAsXML(Path("linked.xml"), "through");
+  for (const char* file : {"kept.jpg", "kept.xml"}) {
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(Path(file))),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+        << file;
+  }
+  EXPECT_FALSE(QFile::symLinkTarget(QString::fromStdString(Path("linked.xml"))).isEmpty());
+  QFile kept(QString::fromStdString(Path("kept.xml")));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(kept.readAll().contains("id=\"through\""));
+}
