@@ -226,8 +226,8 @@ class TBlockReader {
         continue;
       }
       const size_t close = TagEnd(FText, open);
-      if (close == std::string::npos) {  // a lone "<"
-        FPos = open + 1;
+      if (close == std::string::npos) {  // no tag ends on this line: a lone "<"
+        FPos = std::min(FText.find('\n', open), FText.size());
         continue;
       }
       const std::string_view tag = std::string_view(FText).substr(open + 1, close - open - 1);

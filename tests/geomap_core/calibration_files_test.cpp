@@ -368,6 +368,9 @@ TEST(CalibrationFiles, HandWrittenBlocksReadAsExpected) {
          EXPECT_EQ(c.CalibData().MapFName, "m.jpg");
          EXPECT_EQ(c.CalibData().Caption, "Forest > North");
        }},
+      {"a lone < ends nothing", Block("a", "", {"1 < 2", "<utmzone>4</utmzone>"}), "",
+       TCalFileStatus::Ok, 0,
+       [](const TGeoCalibration& c) { EXPECT_EQ(c.CalibData().UTMZone, 4); }},
       {"zone 0", Block("a", "", {"<utmzone>0</utmzone>"}), "", TCalFileStatus::Ok, 0,
        [](const TGeoCalibration& c) { EXPECT_EQ(c.CalibData().UTMZone, 0); }},
   };
