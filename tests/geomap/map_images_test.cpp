@@ -185,7 +185,13 @@ TEST_F(MapImages, BrokenFilesRaiseTheReadersErrorsAndKeepTheState) {
   WriteBytes("text.jpg", "not a picture");
   WriteBytes("text.bmp", "BM not a picture at all, but long enough for a header........");
   for (const char* file : {"cut.jpg", "text.jpg"}) {
-    EXPECT_THROW(map.SetMapImgFile(Path(file)), EJpegError) << file;
+    try {
+      map.SetMapImgFile(Path(file));
+      ADD_FAILURE() << file << " was taken";
+    } catch (const EJpegError& e) {  // the message names the file
+      EXPECT_EQ(std::string(e.what()).rfind("JPEG file \"" + Path(file) + "\": ", 0), 0u)
+          << e.what();
+    }
   }
   EXPECT_TRUE(Raises<std::runtime_error>([&] { map.SetMapImgFile(Path("text.bmp")); },
                                          "Bitmap image is not valid: file \"" +
