@@ -166,9 +166,12 @@ void WriteFileAtomically(const std::string& Path, const std::function<void(TFile
   std::string named;  // the temporary's name, once it has one
   int fd = -1;
 #ifdef O_TMPFILE
-  fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    FailOn("create", Path, errno);
+  // Linking the file into place goes through /proc/self/fd.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      FailOn("create", Path, errno);
+    }
   }
 #endif
   for (int attempt = 0; fd < 0; ++attempt) {
