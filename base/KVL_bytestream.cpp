@@ -7,7 +7,9 @@
 #include <memory>
 #include <random>
 
-#include <unistd.h>  // fsync: the file system interface of the platform
+#include <fcntl.h>  // open, O_TMPFILE, linkat: the file system interface of the platform
+#include <sys/stat.h>
+#include <unistd.h>
 
 size_t TMemoryStream::Read(void* Buffer, size_t Count) {
   const size_t n = std::min(Count, FBytes.size() - FPosition);
@@ -56,6 +58,17 @@ TFileStream::TFileStream(const std::string& Path, TFileMode Mode) : FPath(Path) 
   if (FFile == nullptr) Fail(Mode == fmCreate || Mode == fmCreateNew ? "create" : "open");
   FCanRead = Mode != fmOpenWrite;
   FCanWrite = Mode != fmOpenRead;
+}
+
+TFileStream::TFileStream(int Descriptor, const std::string& Path) : FPath(Path) {
+  FFile = ::fdopen(Descriptor, "w+b");
+  if (FFile == nullptr) {
+    const int error = errno;
+    ::close(Descriptor);
+    throw EFileError(FileMessage("create", Path, error));
+  }
+  FCanRead = true;
+  FCanWrite = true;
 }
 
 TFileStream::~TFileStream() { std::fclose(FFile); }
@@ -113,37 +126,90 @@ void TFileStream::Flush(bool ToDisk) {
 
 // ---- atomic replacement ------------------------------------------------------------------------
 
-void WriteFileAtomically(const std::string& Path, const std::function<void(TFileStream&)>& Write) {
-  // A name of its own beside the target (same directory, so the rename stays on one file system);
-  // fmCreateNew never takes over a file that someone else is writing.
+namespace {
+
+// The file a path names, through any chain of symbolic links: a save replaces the target and
+// keeps the link.
+std::filesystem::path LinkTarget(const std::string& Path) {
+  constexpr int kMaxLinks = 40;  // the system's own limit on a chain of links
+  std::filesystem::path target(Path);
+  std::error_code error;
+  for (int i = 0; i < kMaxLinks && std::filesystem::is_symlink(target, error); ++i) {
+    const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+    if (error) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target;
+}
+
+// A short name of our own in Directory, so that a target name of any allowed length still
+// leaves room for it.
+std::string TemporaryName(const std::filesystem::path& Directory) {
   static std::minstd_rand names(std::random_device{}());
-  std::string temporary;
-  std::unique_ptr<TFileStream> stream;
-  for (int attempt = 0; !stream; ++attempt) {
-    temporary = Path + ".tmp" + std::to_string(names() % 1000000);
-    try {
-      stream = std::make_unique<TFileStream>(temporary, fmCreateNew);
-    } catch (const EFileError&) {
-      // A name the system refuses (too long, say) is the open's error, not a reason to throw
-      // a filesystem_error from here.
-      std::error_code unknown;
-      if (!std::filesystem::exists(temporary, unknown) || attempt == 100) throw;
+  return (Directory / (".velmo-" + std::to_string(names() % 1000000) + ".tmp")).string();
+}
+
+[[noreturn]] void FailOn(const char* What, const std::string& Path, int Error) {
+  throw EFileError(FileMessage(What, Path, Error));
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& Path, const std::function<void(TFileStream&)>& Write) {
+  const std::filesystem::path target = LinkTarget(Path);
+  const std::filesystem::path directory =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  struct stat existing {};
+  const bool replaces = ::stat(target.c_str(), &existing) == 0;
+  // The new file has no name while it is written (O_TMPFILE), so a process killed meanwhile
+  // leaves nothing behind; file systems without it get a named temporary file.
+  std::string named;  // the temporary's name, once it has one
+  int fd = -1;
+#ifdef O_TMPFILE
+  // Linking the file into place goes through /proc/self/fd.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      FailOn("create", Path, errno);
     }
   }
+#endif
+  for (int attempt = 0; fd < 0; ++attempt) {
+    named = TemporaryName(directory);
+    fd = ::open(named.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt == 100)) FailOn("create", Path, errno);
+  }
+  std::unique_ptr<TFileStream> stream;
+  bool ownDescriptor = true;  // until the stream takes it over
   try {
+    if (replaces && ::fchmod(fd, existing.st_mode & 07777) != 0) FailOn("create", Path, errno);
+    ownDescriptor = false;
+    stream = std::make_unique<TFileStream>(fd, Path);
     Write(*stream);
     stream->Flush(true);
-    stream.reset();
-    std::error_code error;
-    std::filesystem::rename(temporary, Path, error);
-    if (error) {
-      throw EFileError("cannot rename file \"" + temporary + "\" to \"" + Path +
-                       "\": " + error.message());
+    if (named.empty()) {
+      // Linked straight to the target when there is none; otherwise to a name of our own that
+      // the rename below takes away at once.
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      if (!replaces && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(),
+                                AT_SYMLINK_FOLLOW) == 0) {
+        return;
+      }
+      for (int attempt = 0; named.empty(); ++attempt) {
+        const std::string name = TemporaryName(directory);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          named = name;
+        } else if (errno != EEXIST || attempt == 100) {
+          FailOn("create", Path, errno);
+        }
+      }
     }
+    stream.reset();
+    if (::rename(named.c_str(), target.c_str()) != 0) FailOn("create", Path, errno);
   } catch (...) {
     stream.reset();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
+    if (ownDescriptor) ::close(fd);
+    if (!named.empty()) ::unlink(named.c_str());
     throw;
   }
 }

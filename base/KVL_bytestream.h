@@ -64,6 +64,9 @@ enum TFileMode : uint8_t {
 class TFileStream : public TStream {
  public:
   TFileStream(const std::string& Path, TFileMode Mode);
+  // Takes over a descriptor open for reading and writing (closed with the stream, also when this
+  // raises); Path names the file in messages.
+  TFileStream(int Descriptor, const std::string& Path);
   ~TFileStream() override;  // closes; a write error at this point is lost: call Flush() first
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -93,5 +96,9 @@ class TFileStream : public TStream {
 // Replaces the file Path so that a failure never leaves a damaged or half-written file: Write
 // fills a new file beside Path, which is flushed to disk and then renamed over Path in one step.
 // When opening, Write, flushing or renaming fails, the new file is removed and the error (an
-// EFileError, or whatever Write threw) propagates; Path is then exactly as it was.
+// EFileError naming Path, or whatever Write threw) propagates; Path is then exactly as it was.
+// A file replaced keeps its permission bits; a symbolic link keeps pointing at its target, which
+// is the file replaced. On Linux the new file has no name until it is complete, so a process
+// killed while writing leaves nothing behind; the temporary name (elsewhere, or for a moment on
+// Linux) is short, whatever the length of Path's name.
 void WriteFileAtomically(const std::string& Path, const std::function<void(TFileStream&)>& Write);

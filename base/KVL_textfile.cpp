@@ -1,5 +1,6 @@
 #include "KVL_textfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -77,14 +78,18 @@ bool TTextFile::Eof() { return PeekBytes().empty(); }
 
 bool TTextFile::ReadLine(std::string& Line) {
   Line.clear();
-  FRaw.clear();
   std::span<const uint8_t> bytes = PeekBytes();
   if (bytes.empty()) return false;
+  // The bytes go straight into Line; only a line with bytes above 127 is decoded through a copy,
+  // so a long plain line is held once.
   bool endedByLineFeed = false;
+  bool plain = true;
   while (!bytes.empty()) {
     const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
     const size_t taken = lf ? static_cast<const uint8_t*>(lf) - bytes.data() : bytes.size();
-    FRaw.append(reinterpret_cast<const char*>(bytes.data()), taken);
+    plain = plain && std::all_of(bytes.data(), bytes.data() + taken,
+                                 [](uint8_t b) { return b < 0x80; });
+    Line.append(reinterpret_cast<const char*>(bytes.data()), taken);
     if (lf) {
       SkipBytes(taken + 1);
       endedByLineFeed = true;
@@ -93,8 +98,12 @@ bool TTextFile::ReadLine(std::string& Line) {
     SkipBytes(taken);
     bytes = PeekBytes();
   }
-  if (endedByLineFeed && !FRaw.empty() && FRaw.back() == '\r') FRaw.pop_back();
-  AppendWindows1252AsUtf8(Line, FRaw);
+  if (endedByLineFeed && !Line.empty() && Line.back() == '\r') Line.pop_back();
+  if (!plain) {
+    std::string raw;
+    raw.swap(Line);
+    AppendWindows1252AsUtf8(Line, raw);
+  }
   return true;
 }
 

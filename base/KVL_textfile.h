@@ -79,7 +79,6 @@ class TTextFile {
   size_t FPos = 0;
   size_t FEnd = 0;
   std::string FOutput;  // encoded bytes not yet written
-  std::string FRaw;     // the current line's bytes
 };
 
 // Replaces the text file Path atomically: Write fills a new text file beside it, which is then

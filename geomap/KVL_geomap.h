@@ -437,7 +437,9 @@ class TGeoMap : public QWidget {
   void ShowNewImage();
   // Loads a map image through OnMapImageRequest without repainting; false when there is no file.
   bool LoadMapImage(const std::string& Name);
-  // After a calibration was read: its map image loaded.
+  // Loads the map image a calibration block names, before the model step runs.
+  TCalImageLoader CalibrationImageLoader();
+  // After a calibration was read with its map image: the repaint.
   TCalFileResult TakeReadCalibration(TCalFileResult Result);
 
   // The viewport told the control's size: the widget's geometry is the one home of that size.

@@ -86,7 +86,7 @@ void TGeoMap::CreateAndLoadEmptyMap(const std::string& FName, double LatLow, dou
   const TBlankMapBox box = OrderedBlankMapBox(
       TBlankMapBox{LatLow, LongLow, LatHigh, LongHigh, dLat, dLong, Wid, Hgt});
   const std::string stem = StripExtension(FName);
-  WriteBlankMap(box, stem + ".bmp", stem + ".xml", [&](TCanvas& Canvas) {
+  WriteBlankMap(FImage, box, stem + ".bmp", stem + ".xml", [&](TCanvas& Canvas) {
     if (OnDrawMapData) {
       OnDrawMapData(this, Canvas, box.LatLow, box.LongLow, box.LatHigh, box.LongHigh, box.Wid,
                     box.Hgt);
@@ -122,26 +122,28 @@ void TGeoMap::SaveCalDataAsXML(TStream& OutStream, const std::string& DataID) {
   ::SaveCalDataAsXML(FCalib, OutStream, DataID);
 }
 
+TCalImageLoader TGeoMap::CalibrationImageLoader() {
+  return [this](const std::string& MapFName) { LoadMapImage(MapFName); };
+}
+
 TCalFileResult TGeoMap::TakeReadCalibration(TCalFileResult Result) {
-  if (Result && !Result.MapFName.empty()) {
-    LoadMapImage(Result.MapFName);
-    // The extents read were computed for the previous image.
-    FCalib.CalcExtentsAndResolution();
-    Paint();
-  }
+  if (Result && !Result.MapFName.empty()) Paint();
   return Result;
 }
 
 TCalFileResult TGeoMap::ReadCalDataFromOpenXMLFile(TTextFile& File, const std::string& DataID) {
-  return TakeReadCalibration(::ReadCalDataFromOpenXMLFile(FCalib, File, DataID));
+  return TakeReadCalibration(
+      ::ReadCalDataFromOpenXMLFile(FCalib, File, DataID, CalibrationImageLoader()));
 }
 
 TCalFileResult TGeoMap::LoadCalDataFromXML(const std::string& FName, const std::string& DataID) {
-  return TakeReadCalibration(::LoadCalDataFromXML(FCalib, FName, DataID));
+  return TakeReadCalibration(
+      ::LoadCalDataFromXML(FCalib, FName, DataID, CalibrationImageLoader()));
 }
 
 TCalFileResult TGeoMap::LoadCalDataFromXML(TMemoryStream& InStream, const std::string& DataID) {
-  return TakeReadCalibration(::LoadCalDataFromXML(FCalib, InStream, DataID));
+  return TakeReadCalibration(
+      ::LoadCalDataFromXML(FCalib, InStream, DataID, CalibrationImageLoader()));
 }
 
 TLandMarkReadResult TGeoMap::LoadLandMarks(const std::string& FName, const std::string& DataID) {

@@ -68,11 +68,14 @@ bool TMapImage::Load(const std::string& RequestedName, const std::string& FileTo
   }
   const QString extension = file.suffix().toLower();
   if (extension == "jpg" || extension == "jpeg") {
-    const QByteArray data = ReadJpegFile(file.filePath());
-    const QSize declared = JpegImageSize(data);
+    QByteArray data;
+    AllocateOrFail(FName, [&] { data = ReadJpegFile(file.filePath()); });
+    const QSize declared = JpegImageSize(data, file.filePath());
     CheckPixelLimit(declared.width(), declared.height());
-    const QImage picture = DecodeJpegFileData(file.filePath(), data, JpegProgressOf(Progress));
-    AllocateOrFail(FName, [&] { GrafBmp->Assign(picture, pfDevice); });
+    AllocateOrFail(FName, [&] {
+      const QImage picture = DecodeJpegFileData(file.filePath(), data, JpegProgressOf(Progress));
+      GrafBmp->Assign(picture, pfDevice);
+    });
   } else if (extension == "bmp") {
     const QSize declared = BmpImageSize(FileToRead);
     CheckPixelLimit(declared.width(), declared.height());
@@ -88,8 +91,10 @@ bool TMapImage::Load(const std::string& RequestedName, const std::string& FileTo
 }
 
 void TMapImage::SaveJpeg(const std::string& FileName, const TImageProgress& Progress) const {
-  EncodeJpegFile(GrafBmp->Image(), QString::fromStdString(FileName), TJpegWriteOptions{},
-                 JpegProgressOf(Progress));
+  AllocateOrFail(FName, [&] {
+    EncodeJpegFile(GrafBmp->Image(), QString::fromStdString(FileName), TJpegWriteOptions{},
+                   JpegProgressOf(Progress));
+  });
 }
 
 void TMapImage::Resample(double Factor, bool Smooth) {

@@ -28,6 +28,7 @@ class TMapImage final : public TMapImageExtent {
 
   // Name quoted in error messages: Component "Name": reason.
   void SetName(const std::string& AName) { FName = AName; }
+  const std::string& Name() const { return FName; }
 
   // The bitmap at full resolution; it keeps its picture when the image is forgotten.
   const TBitmap& Bitmap() const { return *GrafBmp; }
@@ -47,11 +48,19 @@ class TMapImage final : public TMapImageExtent {
   // Returns false, after Forget, when FileToRead does not exist. The size is checked against
   // kMaxMapPixels from the file's header, before any pixel is decoded; a refused or undecodable
   // file raises (EKVLGeoMapError, EJpegError, or std::runtime_error for BMP) and changes nothing.
+  // Memory that cannot be had raises EKVLGeoMapError Component "Name": insufficient memory, here
+  // and in every operation of this class.
   bool Load(const std::string& RequestedName, const std::string& FileToRead,
             const TImageProgress& Progress);
   // Writes the bitmap as a JPEG file with the encoder's default settings, replacing FileName
   // atomically; EJpegError names the file and the reason.
   void SaveJpeg(const std::string& FileName, const TImageProgress& Progress) const;
+  // Raises EKVLGeoMapError Component "Name": Cannot use map image, maximum of ... for a picture of
+  // more than kMaxMapPixels.
+  void CheckPixelLimit(double Width, double Height) const;
+  // Raises EKVLGeoMapError Component "Name": Reason.
+  [[noreturn]] void Fail(const std::string& Reason) const;
+
   // Resamples the picture by Factor to nint(width x Factor) by nint(height x Factor) pixels
   // (ties to even), averaging source pixels when Smooth, picking them otherwise. Raises
   // EKVLGeoMapError and changes nothing without an image, for a factor that is not finite and
@@ -61,9 +70,6 @@ class TMapImage final : public TMapImageExtent {
   void Forget();
 
  private:
-  void CheckPixelLimit(double Width, double Height) const;
-  [[noreturn]] void Fail(const std::string& Reason) const;
-
   std::string FName;
   std::unique_ptr<TBitmap> GrafBmp;
   std::string FMapImgName;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "KVL_colors.h"
 #include "KVL_geomap_calibration.h"
 #include "KVL_geomap_calibration_conversion.h"
 #include "KVL_geomap_files_calibration.h"
+#include "KVL_geomap_images.h"
+#include "KVL_geomap_memory.h"
 #include "KVL_stringl.h"
 #include "TBitmap.h"
 
@@ -32,8 +35,16 @@ void Rectangle(TCanvas& Canvas, int32_t Left, int32_t Top, int32_t Right, int32_
 // The first line at or below Low on the step grid, counted from 0 toward Low.
 double FirstLine(double Low, double Step) { return std::trunc(Low / Step) * Step; }
 
+// How many steps from the first line reach High: the lines a loop over them may draw.
+double StepsToHigh(double Low, double High, double Step) {
+  return (High - FirstLine(Low, Step)) / Step;
+}
+
 void DrawParallels(TCanvas& Canvas, const TBlankMapBox& B) {
-  for (double lat = FirstLine(B.LatLow, B.dLat); lat < B.LatHigh; lat += B.dLat) {
+  // Counted as well, for a step below the coordinate's precision.
+  const auto lines = static_cast<int64_t>(StepsToHigh(B.LatLow, B.LatHigh, B.dLat)) + 1;
+  double lat = FirstLine(B.LatLow, B.dLat);
+  for (int64_t i = 0; i < lines && lat < B.LatHigh; ++i, lat += B.dLat) {
     const int32_t y = B.Hgt -
                       RoundPixel((lat - B.LatLow) / (B.LatHigh - B.LatLow) * (B.Hgt - 2 * kFrameInset)) -
                       kFrameInset;
@@ -48,7 +59,9 @@ void DrawParallels(TCanvas& Canvas, const TBlankMapBox& B) {
 }
 
 void DrawMeridians(TCanvas& Canvas, const TBlankMapBox& B) {
-  for (double lon = FirstLine(B.LongLow, B.dLong); lon < B.LongHigh; lon += B.dLong) {
+  const auto lines = static_cast<int64_t>(StepsToHigh(B.LongLow, B.LongHigh, B.dLong)) + 1;
+  double lon = FirstLine(B.LongLow, B.dLong);
+  for (int64_t i = 0; i < lines && lon < B.LongHigh; ++i, lon += B.dLong) {
     const int32_t x =
         RoundPixel((lon - B.LongLow) / (B.LongHigh - B.LongLow) * (B.Wid - 2 * kFrameInset)) + kFrameInset;
     if (x <= kFrameInset || x >= B.Wid - kFrameInset) continue;
@@ -59,6 +72,15 @@ void DrawMeridians(TCanvas& Canvas, const TBlankMapBox& B) {
     Canvas.TextOut(left, kLabelMargin - Canvas.TextHeight(text), text);
     Canvas.TextOut(left, B.Hgt - kLabelMargin, text);
   }
+}
+
+void CheckStep(const TMapImage& Image, const char* Axis, double Low, double High, double Step,
+               int32_t Pixels) {
+  if (StepsToHigh(Low, High, Step) <= Pixels) return;
+  char step[32];
+  std::snprintf(step, sizeof step, "%g", Step);
+  Image.Fail(std::string("Cannot draw the blank map: a ") + Axis + " step of " + step +
+             " degrees gives more lines than the map has pixels");
 }
 
 }  // namespace
@@ -117,17 +139,21 @@ TCalibData BlankMapCalibration(const TBlankMapBox& Box, const std::string& MapFi
   return data;
 }
 
-void WriteBlankMap(const TBlankMapBox& Box, const std::string& BmpFileName,
+void WriteBlankMap(const TMapImage& Image, const TBlankMapBox& Box, const std::string& BmpFileName,
                    const std::string& XmlFileName, const std::function<void(TCanvas&)>& DrawData) {
-  TBitmap map(Box.Wid, Box.Hgt, pf4bit);
-  DrawBlankMap(map.Canvas(), Box);
-  if (DrawData) DrawData(map.Canvas());
-  map.SaveToFile(BmpFileName);
+  Image.CheckPixelLimit(Box.Wid, Box.Hgt);
+  CheckStep(Image, "latitude", Box.LatLow, Box.LatHigh, Box.dLat, Box.Hgt - 2 * kFrameInset);
+  CheckStep(Image, "longitude", Box.LongLow, Box.LongHigh, Box.dLong, Box.Wid - 2 * kFrameInset);
+  AllocateOrFail(Image.Name(), [&] {
+    TBitmap map(Box.Wid, Box.Hgt, pf4bit);
+    DrawBlankMap(map.Canvas(), Box);
+    if (DrawData) DrawData(map.Canvas());
+    map.SaveToFile(BmpFileName);
+  });
 
   const TFixedImageExtent extent{TImageSize{Box.Wid, Box.Hgt}};
   TGeoCalibration calibration(extent);
   calibration.SetCalibData(BlankMapCalibration(Box, BmpFileName));
   calibration.StoreCalibModel(cmBiquadraticPn);
-  calibration.RecalcCalibration();
-  SaveCalDataAsXML(calibration, XmlFileName, kBlankMapDataID);
+  SaveCalRecordAsXML(calibration, XmlFileName, kBlankMapDataID);
 }

@@ -9,6 +9,7 @@
 #include "KVL_geomap_types.h"
 
 class TCanvas;
+class TMapImage;
 
 struct TBlankMapBox {
   double LatLow = 0.0, LongLow = 0.0, LatHigh = 0.0, LongHigh = 0.0;  // degrees
@@ -27,7 +28,8 @@ TBlankMapBox OrderedBlankMapBox(TBlankMapBox Box);
 std::string BlankMapLabel(double Value, double Step, bool Latitude);
 
 // Draws the frame (black at 30 pixels from the edges, dotted at 26), the dashed silver parallels
-// and meridians every dLat and dLong with their labels, on a white canvas of Box's size.
+// and meridians every dLat and dLong with their labels, on a white canvas of Box's size. Draws at
+// most one line per pixel between the frame's sides (see CheckBlankMapBox).
 void DrawBlankMap(TCanvas& Canvas, const TBlankMapBox& Box);
 
 // The calibration of a blank map of Box stored as MapFileName: the box's corners and nine
@@ -35,7 +37,11 @@ void DrawBlankMap(TCanvas& Canvas, const TBlankMapBox& Box);
 TCalibData BlankMapCalibration(const TBlankMapBox& Box, const std::string& MapFileName);
 
 // Draws a blank map of Box, lets DrawData add to it, and writes it to BmpFileName as a 16-colour
-// BMP and its calibration (cmBiquadraticPn, identifier kBlankMapDataID) to XmlFileName. Both files
-// are replaced atomically; errors name the file and the reason.
-void WriteBlankMap(const TBlankMapBox& Box, const std::string& BmpFileName,
+// BMP and its calibration record as it stands (the box's corners, resolution 0, cmBiquadraticPn,
+// identifier kBlankMapDataID) to XmlFileName. Both files are replaced atomically; errors name the
+// file and the reason. Before anything is drawn, raises EKVLGeoMapError with Image's name for a
+// map beyond the pixel limit of a map image, for a step that gives more lines than the map has
+// pixels between the frame's sides (such lines cannot be told apart, and a step too small to
+// change the coordinate would never end), and for memory that cannot be had.
+void WriteBlankMap(const TMapImage& Image, const TBlankMapBox& Box, const std::string& BmpFileName,
                    const std::string& XmlFileName, const std::function<void(TCanvas&)>& DrawData);

@@ -18,6 +18,77 @@ constexpr int kBitCountOffset = kFileHeaderBytes + 14;  // biBitCount in BITMAPI
 constexpr int kPaletteEntries = 16;
 constexpr uint32_t kPixelsPerMetre = 3780;  // 96 dots per inch
 
+[[noreturn]] void Invalid(const std::string& FileName) {
+  throw std::runtime_error("Bitmap image is not valid: file \"" + FileName + "\"");
+}
+
+uint32_t U16At(const QByteArray& Bytes, qsizetype At) {
+  return static_cast<uint32_t>(static_cast<uchar>(Bytes[At])) |
+         static_cast<uint32_t>(static_cast<uchar>(Bytes[At + 1])) << 8;
+}
+
+uint32_t U32At(const QByteArray& Bytes, qsizetype At) {
+  return U16At(Bytes, At) | U16At(Bytes, At + 2) << 16;
+}
+
+// Whether run-length coded pixels from Offset on reach the end-of-bitmap mark or fill all Rows
+// before the data end. FourBit: RLE4, whose literal runs pack two pixels a byte.
+bool RleComplete(const QByteArray& Bytes, int64_t Offset, int64_t Rows, bool FourBit) {
+  int64_t at = Offset;
+  int64_t row = 0;
+  const int64_t size = Bytes.size();
+  while (row < Rows) {
+    if (at + 2 > size) return false;
+    const uint32_t count = static_cast<uchar>(Bytes[qsizetype(at)]);
+    const uint32_t code = static_cast<uchar>(Bytes[qsizetype(at + 1)]);
+    at += 2;
+    if (count > 0) continue;  // a run of one value
+    if (code == 0) {
+      ++row;
+    } else if (code == 1) {
+      return true;
+    } else if (code == 2) {
+      if (at + 2 > size) return false;
+      row += static_cast<uchar>(Bytes[qsizetype(at + 1)]);
+      at += 2;
+    } else {
+      const int64_t literal = FourBit ? (code + 1) / 2 : code;
+      at += literal + (literal & 1);  // literal runs are padded to 16 bits
+      if (at > size) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the file holds all the pixel data its headers promise: every row of an uncompressed
+// bitmap, or run-length data up to its end (top-down bitmaps have a negative height).
+bool HoldsItsPixels(const QByteArray& Bytes) {
+  constexpr int kInfo = kFileHeaderBytes;
+  const uint32_t headerBytes = U32At(Bytes, kInfo);
+  const int64_t offset = U32At(Bytes, 10);
+  int64_t width = 0;
+  int64_t rows = 0;
+  uint32_t bits = 0;
+  uint32_t compression = 0;
+  if (headerBytes == kCoreHeaderBytes) {
+    width = U16At(Bytes, kInfo + 4);
+    rows = U16At(Bytes, kInfo + 6);
+    bits = U16At(Bytes, kInfo + 10);
+  } else {
+    if (Bytes.size() < kInfo + 20) return false;
+    width = static_cast<int32_t>(U32At(Bytes, kInfo + 4));
+    rows = std::abs(int64_t{static_cast<int32_t>(U32At(Bytes, kInfo + 8))});
+    bits = U16At(Bytes, kInfo + 14);
+    compression = U32At(Bytes, kInfo + 16);
+  }
+  constexpr uint32_t kRle8 = 1, kRle4 = 2;
+  if (compression == kRle8 || compression == kRle4) {
+    return RleComplete(Bytes, offset, rows, compression == kRle4);
+  }
+  const int64_t rowBytes = (width * bits + 31) / 32 * 4;
+  return width >= 0 && offset + rowBytes * rows <= Bytes.size();
+}
+
 void PutU16(QByteArray& Out, uint32_t V) {
   Out.append(static_cast<char>(V & 0xFF));
   Out.append(static_cast<char>((V >> 8) & 0xFF));
@@ -80,15 +151,19 @@ QImage ReadBmpFile(const std::string& FileName, int& BitsPerPixel) {
   if (!file.open(QIODevice::ReadOnly)) {
     throw std::runtime_error("Cannot open file \"" + FileName + "\"");
   }
-  const QByteArray header = file.peek(kBitCountOffset + 2);
-  QImageReader reader(&file, "bmp");
+  const QByteArray bytes = file.readAll();
+  // Qt's reader returns the rows it got from a short file; the rest would be whatever the
+  // image's memory held.
+  if (bytes.size() < kBitCountOffset + 2 || !HoldsItsPixels(bytes)) Invalid(FileName);
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "bmp");
   reader.setDecideFormatFromContent(false);
   QImage image = reader.read();
-  if (image.isNull() || header.size() < kBitCountOffset + 2) {
-    throw std::runtime_error("Bitmap image is not valid");
-  }
-  BitsPerPixel = static_cast<uchar>(header[kBitCountOffset]) |
-                 static_cast<uchar>(header[kBitCountOffset + 1]) << 8;
+  if (image.isNull()) Invalid(FileName);
+  BitsPerPixel = static_cast<uchar>(bytes[kBitCountOffset]) |
+                 static_cast<uchar>(bytes[kBitCountOffset + 1]) << 8;
   return image;
 }
 
@@ -110,12 +185,12 @@ QSize BmpImageSize(const std::string& FileName) {
   };
   if (header.size() < kFileHeaderBytes + 14 || !header.startsWith("BM") ||
       !knownHeader(u32(kInfo)) || u16(kInfo + (u32(kInfo) == kCoreHeaderBytes ? 8 : 12)) != 1) {
-    throw std::runtime_error("Bitmap image is not valid");  // not a header: no size to believe
+    Invalid(FileName);  // not a header: no size to believe
   }
   if (u32(kInfo) == kCoreHeaderBytes) return QSize(int(u16(kInfo + 4)), int(u16(kInfo + 6)));
   const int32_t width = static_cast<int32_t>(u32(kInfo + 4));
   const int64_t height = std::abs(int64_t{static_cast<int32_t>(u32(kInfo + 8))});  // < 0: top-down
-  if (width < 0 || height > INT32_MAX) throw std::runtime_error("Bitmap image is not valid");
+  if (width < 0 || height > INT32_MAX) Invalid(FileName);
   return QSize(width, static_cast<int>(height));
 }
 

@@ -7,7 +7,8 @@
 
 // Reads a BMP file. BitsPerPixel receives the depth stored in the file (1, 4, 8, 16, 24 or 32).
 // Throws std::runtime_error "Cannot open file \"<name>\"" when the file cannot be read and
-// "Bitmap image is not valid" when its content is not a bitmap Qt can decode.
+// "Bitmap image is not valid: file \"<name>\"" when its content is not a bitmap Qt can decode or
+// the file is shorter than the pixel data its headers promise.
 QImage ReadBmpFile(const std::string& FileName, int& BitsPerPixel);
 
 // The pixel size a BMP file's header declares, without reading its pixels. Errors as ReadBmpFile.

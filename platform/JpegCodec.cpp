@@ -255,13 +255,16 @@ QImage DecodeJpegFileData(const QString& FileName, const QByteArray& Data,
   return Decode(Data, Progress, QStringLiteral("file \"%1\"").arg(FileName));
 }
 
-QSize JpegImageSize(const QByteArray& Data) {
+QSize JpegImageSize(const QByteArray& Data, const QString& FileName) {
   TDecoder decoder;
   decoder.Data = reinterpret_cast<const unsigned char*>(Data.constData());
   decoder.Size = static_cast<unsigned long>(Data.size());
   QSize size;
-  if (!RunHeaderReader(decoder, size))
-    throw EJpegError(std::string("JPEG data: ") + decoder.Reason);
+  if (!RunHeaderReader(decoder, size)) {
+    const QString source =
+        FileName.isEmpty() ? QStringLiteral("data") : QStringLiteral("file \"%1\"").arg(FileName);
+    throw EJpegError(QStringLiteral("JPEG %1: %2").arg(source, decoder.Reason).toStdString());
+  }
   return size;
 }
 

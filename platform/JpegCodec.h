@@ -34,9 +34,10 @@ QImage DecodeJpegFile(const QString& FileName, const TJpegProgress& Progress = {
 
 // For callers that look at the size before decoding: the file's bytes (the error names the file
 // and the reason), the pixel size its headers declare (without decoding anything), and the
-// decoding of bytes read from FileName (errors as DecodeJpegFile).
+// decoding of bytes read from FileName (errors as DecodeJpegFile). JpegImageSize's error names
+// FileName when one is given.
 QByteArray ReadJpegFile(const QString& FileName);
-QSize JpegImageSize(const QByteArray& Data);
+QSize JpegImageSize(const QByteArray& Data, const QString& FileName = {});
 QImage DecodeJpegFileData(const QString& FileName, const QByteArray& Data,
                           const TJpegProgress& Progress = {});
 

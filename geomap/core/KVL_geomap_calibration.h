@@ -154,6 +154,11 @@ class TGeoCalibration {
   bool CalcPixelCoordsUTM(double Northing, double Easting, int32_t& x, int32_t& y) const;
   bool IsPositionWithinMap(double Latit, double Longit) const;
   void CalcExtentsAndResolution();
+  // Whether CalcExtentsAndResolution has something to compute from: a model and a map image.
+  bool ExtentsComputable() const {
+    const TImageSize size = FImage.MapImageSize();
+    return FCalibModel != cmUndefined && size.Width > 0 && size.Height > 0;
+  }
   // Row where the line of northing N (metres) crosses column x; none when that line runs along
   // the column (no single crossing) or the result is not finite.
   std::optional<int32_t> RowOnNorthing(int32_t x, double N) const;

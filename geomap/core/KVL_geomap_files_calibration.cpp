@@ -1,6 +1,7 @@
 #include "KVL_geomap_files_calibration.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -150,41 +151,55 @@ struct TFailure {
   std::string Reason;
 };
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Position of LowerNeedle (lower case) in Text from From on, ignoring the case of Text.
+size_t FindNoCase(std::string_view Text, std::string_view LowerNeedle, size_t From = 0) {
+  if (LowerNeedle.empty()) return From <= Text.size() ? From : std::string_view::npos;
+  const char first[] = {LowerNeedle[0], static_cast<char>(std::toupper(LowerNeedle[0]))};
+  for (size_t at = Text.find_first_of(std::string_view(first, 2), From);
+       at != std::string_view::npos && at + LowerNeedle.size() <= Text.size();
+       at = Text.find_first_of(std::string_view(first, 2), at + 1)) {
+    size_t k = 1;
+    while (k < LowerNeedle.size() && LowerAscii(Text[at + k]) == LowerNeedle[k]) ++k;
+    if (k == LowerNeedle.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The ">" that ends the tag opened at Open, within its line: the first one outside double quotes,
+// or, when the quotes on the line do not pair up, the first one. npos when the line has none.
+size_t TagEnd(std::string_view Text, size_t Open) {
+  const size_t lineEnd = std::min(Text.find('\n', Open), Text.size());
+  bool quoted = false;
+  for (size_t at = Open + 1; at < lineEnd; ++at) {
+    if (Text[at] == '"') quoted = !quoted;
+    else if (Text[at] == '>' && !quoted) return at;
+  }
+  const size_t first = Text.find('>', Open + 1);
+  return first < lineEnd ? first : std::string_view::npos;
+}
+
 // The attribute text of the start tag "<geomap ...>" in a start line.
 std::string StartTagAttributes(const std::string& Line) {
-  const size_t at = Lower(Line).find("<geomap");
+  const size_t at = FindNoCase(Line, "<geomap");
   if (at == std::string::npos) return {};
   const size_t from = at + 1 + kRoot.size();
-  const size_t end = Line.find('>', from);
+  const size_t end = TagEnd(Line, at);
   return TrimBlanks(Line.substr(from, end == std::string::npos ? std::string::npos : end - from));
 }
 
-// The block's lines after its start line, up to and including the line with "</geomap>";
-// LineNos holds their numbers. False when the input ended first.
-bool CollectBlock(const TLineSource& Next, int32_t& LineNo, std::vector<std::string>& Lines,
-                  std::vector<int32_t>& LineNos) {
-  std::string line;
-  while (Next(line)) {
-    ++LineNo;
-    Lines.push_back(line);
-    LineNos.push_back(LineNo);
-    if (Lower(line).find("</geomap>") != std::string::npos) return true;
-  }
-  return false;
-}
-
-// The entries "[...]" of a list text, in order.
-std::vector<std::string> ListEntries(const std::string& Text) {
-  std::vector<std::string> entries;
+// Calls Take with each entry "[...]" of a list text, in order, without its brackets.
+template <typename F>
+void ForEachEntry(std::string_view Text, F&& Take) {
   size_t from = 0;
   while (true) {
     const size_t open = Text.find('[', from);
     const size_t close = Text.find(']', from);
-    if (open == std::string::npos || close == std::string::npos || close < open) break;
-    entries.push_back(Text.substr(open + 1, close - open - 1));
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) break;
+    Take(Text.substr(open + 1, close - open - 1));
     from = close + 1;
   }
-  return entries;
 }
 
 // 1-based position just behind the first comma of Text; behind the text when there is none.
@@ -193,112 +208,159 @@ int32_t AfterComma(const std::string& Text) {
   return static_cast<int32_t>(comma == std::string::npos ? Text.size() + 1 : comma + 2);
 }
 
+// Reads the block's elements from the lines after its start line. Only the element being read is
+// held, and each line once: a block costs about its longest element, however long the block.
 class TBlockReader {
  public:
-  TBlockReader(const std::vector<std::string>& Lines, const std::vector<int32_t>& LineNos,
-               TCalibData& Data)
-      : FLineNos(LineNos), FData(Data) {
-    for (const std::string& line : Lines) {
-      FLineStarts.push_back(FText.size());
-      FText += line;
-      FText += '\n';
-    }
-    FLower = Lower(FText);
-  }
+  TBlockReader(const TLineSource& Next, int32_t LineNo, TCalibData& Data)
+      : FNext(Next), FLineNo(LineNo), FData(Data) {}
 
-  // Reads the elements up to "</geomap>"; the failure, if any.
+  // Reads the elements up to "</geomap>" or, in a truncated file, up to the end of the input;
+  // the failure, if any.
   std::optional<TFailure> Read() {
-    size_t pos = 0;
     while (true) {
-      const size_t open = FText.find('<', pos);
-      if (open == std::string::npos) return Fail(TCalFileStatus::Unclosed, FText.size(), "");
-      const size_t close = FText.find('>', open);
-      if (close == std::string::npos) return Fail(TCalFileStatus::Unclosed, open, "");
-      const std::string tag = FText.substr(open + 1, close - open - 1);
-      pos = close + 1;
-      const size_t blank = tag.find(' ');
-      const std::string name = Lower(tag.substr(0, blank));
+      size_t open = FText.find('<', FPos);
+      if (open == std::string::npos) {
+        if (!More(FText.size())) return std::nullopt;
+        FPos = 0;
+        continue;
+      }
+      const size_t close = TagEnd(FText, open);
+      if (close == std::string::npos) {  // no tag ends on this line: a lone "<"
+        FPos = std::min(FText.find('\n', open), FText.size());
+        continue;
+      }
+      const std::string_view tag = std::string_view(FText).substr(open + 1, close - open - 1);
+      const size_t blank = std::min(tag.find(' '), tag.size());
+      std::string name(tag.substr(0, blank));
+      std::transform(name.begin(), name.end(), name.begin(), LowerAscii);
+      FPos = close + 1;
       if (name == "/geomap") return std::nullopt;
       // Empty elements, end tags, comments and declarations have no content.
       const bool empty = !tag.empty() && (tag.back() == '/' || tag.find("/>") != std::string::npos);
-      if (empty || name.empty() || name[0] == '/' ||
-          name[0] == '!' || name[0] == '?') {
-        continue;
-      }
-      const std::string attr = blank == std::string::npos ? "" : TrimBlanks(tag.substr(blank + 1));
+      if (empty || name.empty() || name[0] == '/' || name[0] == '!' || name[0] == '?') continue;
+      const std::string attr =
+          blank < tag.size() ? TrimBlanks(std::string(tag.substr(blank + 1))) : std::string();
+      const int32_t line = LineOf(open);
+      // The content runs to the end tag, or to the end of the input. More() drops the text
+      // before the tag, so positions are kept from the tag's "<" on.
       const std::string endTag = "</" + name + ">";
-      const size_t end = FLower.find(endTag, pos);
-      if (end == std::string::npos) return Fail(TCalFileStatus::Unclosed, open, "");
-      const std::string content = FText.substr(pos, end - pos);
-      pos = end + endTag.size();
-      if (auto failure = Element(name, attr, content, open)) return failure;
+      const size_t contentOffset = close + 1 - open;
+      size_t end = FindNoCase(FText, endTag, close + 1);
+      while (end == std::string::npos) {
+        const size_t searched = FText.size() - open;  // an end tag never spans two lines
+        if (!More(open)) break;
+        open = 0;
+        end = FindNoCase(FText, endTag, std::max(searched, contentOffset));
+      }
+      const size_t from = open + contentOffset;
+      const size_t stop = end == std::string::npos ? FText.size() : end;
+      FPos = end == std::string::npos ? FText.size() : end + endTag.size();
+      if (auto failure =
+              Element(name, attr, std::string_view(FText).substr(from, stop - from), line)) {
+        return failure;
+      }
     }
   }
 
  private:
-  std::optional<TFailure> Fail(TCalFileStatus Status, size_t Offset, std::string Reason) const {
-    if (Reason.empty()) Reason = "the calibration data end before </geomap>";
-    const auto line = std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Offset);
-    const size_t index = line == FLineStarts.begin() ? 0 : line - FLineStarts.begin() - 1;
-    return TFailure{Status, index < FLineNos.size() ? FLineNos[index] : 0, std::move(Reason)};
+  // Drops the text before Keep and appends the next line; false at the end of the input.
+  bool More(size_t Keep) {
+    if (!FNext(FLine)) return false;
+    ++FLineNo;
+    Keep = std::min(Keep, FText.size());
+    const size_t kept = FText.size() - Keep;
+    if (kept == 0) {
+      FStarts.clear();
+    } else {
+      const auto after = std::upper_bound(
+          FStarts.begin(), FStarts.end(), Keep,
+          [](size_t Offset, const std::pair<size_t, int32_t>& S) { return Offset < S.first; });
+      FStarts.erase(FStarts.begin(), after - 1);
+      for (auto& start : FStarts) start.first = start.first > Keep ? start.first - Keep : 0;
+    }
+    // The shorter part is copied: a long line is never copied whole.
+    if (kept <= FLine.size()) {
+      FLine.insert(0, FText, Keep, std::string::npos);
+      FText.swap(FLine);  // FLine keeps the old room for the next line
+    } else {
+      FText.erase(0, Keep);
+      FText += FLine;
+    }
+    FStarts.emplace_back(kept, FLineNo);
+    FText += '\n';
+    FPos = FPos > Keep ? FPos - Keep : 0;
+    return true;
+  }
+
+  int32_t LineOf(size_t Offset) const {
+    const auto after = std::upper_bound(
+        FStarts.begin(), FStarts.end(), Offset,
+        [](size_t O, const std::pair<size_t, int32_t>& S) { return O < S.first; });
+    return after == FStarts.begin() ? FLineNo : (after - 1)->second;
+  }
+
+  static TFailure CountMismatch(int32_t Line) {
+    return TFailure{TCalFileStatus::CountMismatch, Line,
+                    "specified number of calibration points and actual number does not match"};
   }
 
   std::optional<TFailure> Element(const std::string& Name, const std::string& Attr,
-                                  const std::string& Content, size_t Offset) {
+                                  std::string_view Content, int32_t Line) {
     TCalibData& d = FData;
-    const auto countMismatch = [&] {
-      return Fail(TCalFileStatus::CountMismatch, Offset,
-                  "specified number of calibration points and actual number does not match");
-    };
     if (Name == "calline") {
       const TXmlAttributes attributes(Attr);
       const std::string type = Lower(UnescapeXml(attributes.Value("type")));
       if (type != "parallel" && type != "meridian") {
-        return Fail(TCalFileStatus::BadLineType, Offset,
-                    "invalid type of graticule line: type=\"" + type + "\"");
+        return TFailure{TCalFileStatus::BadLineType, Line,
+                        "invalid type of graticule line: type=\"" + type + "\""};
       }
       int32_t p = 1;
       const double value = ScanFloat(attributes.Value("value"), p, true, kDecimalPointOrComma);
       p = 1;
       const int32_t declared = ScanInteger(attributes.Value("npoints"), p);
-      const std::vector<std::string> entries = ListEntries(Content);
-      if (static_cast<int64_t>(entries.size()) != declared) return countMismatch();
-      if (declared < 3 || d.NumCalLines >= kMaxCalLines) return std::nullopt;
-      TCalibLine& line = d.CalLines[++d.NumCalLines];
-      line = TCalibLine{};
+      TCalibLine line;
       line.LineType = type == "parallel" ? gtlParallel : gtlMeridian;
       line.LineValue = value;
-      for (const std::string& entry : entries) {
-        if (line.NumPoints >= kMaxCalLinePoints) break;
+      int64_t count = 0;
+      ForEachEntry(Content, [&](std::string_view Entry) {
+        ++count;
+        if (line.NumPoints >= kMaxCalLinePoints) return;
+        const std::string entry(Entry);
         int32_t px = 1;
         int32_t py = AfterComma(entry);
         const int32_t x = ScanInteger(entry, px);
         line.CalPoints[++line.NumPoints] = TPoint{x, ScanInteger(entry, py)};
-      }
+      });
+      if (count != declared) return CountMismatch(Line);
+      if (declared >= 3 && d.NumCalLines < kMaxCalLines) d.CalLines[++d.NumCalLines] = line;
     } else if (Name == "corners") {
       size_t c = 0;
-      for (const std::string& entry : ListEntries(Content)) {
-        if (c >= d.Corners.size()) break;
-        const size_t comma = std::min(entry.find(','), entry.size());
+      ForEachEntry(Content, [&](std::string_view Entry) {
+        if (c >= d.Corners.size()) return;
+        const size_t comma = std::min(Entry.find(','), Entry.size());
         int32_t p = 1;
-        d.Corners[c].Latit = ScanFloat(entry.substr(0, comma), p, true, kDecimalPointOrComma);
+        d.Corners[c].Latit =
+            ScanFloat(std::string(Entry.substr(0, comma)), p, true, kDecimalPointOrComma);
         p = 1;
-        const std::string rest = comma < entry.size() ? entry.substr(comma + 1) : "";
+        const std::string rest = comma < Entry.size() ? std::string(Entry.substr(comma + 1)) : "";
         d.Corners[c].Longit = ScanFloat(rest, p, true, kDecimalPointOrComma);
         ++c;
-      }
+      });
     } else if (Name == "resolution") {
       int32_t p = 1;
-      d.Resolution = ScanFloat(Content, p, true, kDecimalPointOrComma);
+      d.Resolution = ScanFloat(std::string(Content), p, true, kDecimalPointOrComma);
     } else if (Name == "calquads") {
       int32_t p = 1;
       const int32_t declared = ScanInteger(TXmlAttributes(Attr).Value("npoints"), p);
-      const std::vector<std::string> entries = ListEntries(Content);
-      if (static_cast<int64_t>(entries.size()) != declared) return countMismatch();
-      d.NumCalQuads = 0;
-      for (const std::string& entry : entries) {
-        if (d.NumCalQuads >= kMaxCalQuads) break;
-        TCalQuad& q = d.CalQuads[++d.NumCalQuads];
+      int64_t count = 0;
+      int32_t stored = 0;
+      // Counted before anything is kept: entries beyond the capacity cost no memory.
+      ForEachEntry(Content, [&](std::string_view Entry) {
+        ++count;
+        if (stored >= kMaxCalQuads) return;
+        const std::string entry(Entry);
+        TCalQuad& q = d.CalQuads[++stored];
         // Each number starts one character behind the one that ended the previous number.
         int32_t at = 1;
         q.Latitude = ScanFloat(entry, at, false, kDecimalPoint);
@@ -308,11 +370,13 @@ class TBlockReader {
         q.MapX = ScanInteger(entry, at);
         ++at;
         q.MapY = ScanInteger(entry, at);
-      }
+      });
+      if (count != declared) return CountMismatch(Line);
+      d.NumCalQuads = stored;
     } else if (Name == "utmzone") {
       int32_t p = 1;
-      const int32_t zone = ScanInteger(Content, p);
-      if (zone >= 1 && zone <= kUTMZoneCount) d.UTMZone = zone;
+      const int32_t zone = ScanInteger(std::string(Content), p);
+      if (zone >= 0 && zone <= kUTMZoneCount) d.UTMZone = zone;
     } else if (Name == "utmsouth") {
       d.UTMSouth = Lower(Content) == "true";
     } else if (Name == "ellipsoid") {
@@ -324,15 +388,28 @@ class TBlockReader {
     return std::nullopt;
   }
 
-  const std::vector<int32_t>& FLineNos;
+  const TLineSource& FNext;
+  int32_t FLineNo;  // of the last line read
   TCalibData& FData;
-  std::string FText;   // the block's lines, each ended by LF
-  std::string FLower;  // the same with the ASCII letters lower-cased, for finding end tags
-  std::vector<size_t> FLineStarts;
+  std::string FText;  // the lines from the current element on, each ended by LF
+  size_t FPos = 0;
+  std::string FLine;  // the line being read
+  std::vector<std::pair<size_t, int32_t>> FStarts;  // offset in FText and number of each line
 };
 
+// The model step after a read. Corners and resolution are recomputed only where there is
+// something to compute them from; otherwise the file's values stay.
+void RunModelStep(TGeoCalibration& Calib, const TCalibData& Read) {
+  Calib.RecalcCalibration();
+  if (Calib.ExtentsComputable()) return;
+  TCalibData kept = Calib.CalibData();
+  kept.Corners = Read.Corners;
+  kept.Resolution = Read.Resolution;
+  Calib.SetCalibData(kept);
+}
+
 TCalFileResult ReadCalData(TGeoCalibration& Calib, const TLineSource& Next,
-                           const std::string& DataID) {
+                           const std::string& DataID, const TCalImageLoader& LoadImage) {
   TCalFileResult result;
   const std::string wanted = Lower(TrimBlanks(DataID));
   int32_t lineNo = 0;
@@ -341,8 +418,8 @@ TCalFileResult ReadCalData(TGeoCalibration& Calib, const TLineSource& Next,
   bool found = false;
   while (!found && Next(line)) {
     ++lineNo;
-    const std::string lower = Lower(line);
-    if (lower.find("<geomap") == std::string::npos || lower.find("durerodov") == std::string::npos) {
+    if (FindNoCase(line, "<geomap") == std::string::npos ||
+        FindNoCase(line, "durerodov") == std::string::npos) {
       continue;
     }
     header = StartTagAttributes(line);
@@ -353,24 +430,18 @@ TCalFileResult ReadCalData(TGeoCalibration& Calib, const TLineSource& Next,
     result.Message = ComponentMessage(Calib.Name(), "no calibration data \"" + DataID + "\"");
     return result;
   }
-  const int32_t startLine = lineNo;
+  std::string().swap(line);
   const TXmlAttributes attributes(header);
+  const auto headerValue = [&](std::string_view Name) {
+    return TrimBlanks(UnescapeXml(attributes.Value(Name)));
+  };
   TCalibData data;
-  data.MapFName = UnescapeXml(attributes.Value("map"));
-  data.Caption = UnescapeXml(attributes.Value("caption"));
+  data.MapFName = headerValue("map");
+  data.Caption = headerValue("caption");
   data.UTMZone = kNoUTMZone;
-  const TCalibModel model = CalibModelFromName(UnescapeXml(attributes.Value("model")));
+  const TCalibModel model = CalibModelFromName(headerValue("model"));
 
-  std::vector<std::string> lines;
-  std::vector<int32_t> lineNos;
-  std::optional<TFailure> failure;
-  if (!CollectBlock(Next, lineNo, lines, lineNos)) {
-    failure = TFailure{TCalFileStatus::Unclosed, startLine,
-                       "the calibration data end before </geomap>"};
-  } else {
-    failure = TBlockReader(lines, lineNos, data).Read();
-  }
-  if (failure) {
+  if (const std::optional<TFailure> failure = TBlockReader(Next, lineNo, data).Read()) {
     result.Status = failure->Status;
     result.Line = failure->Line;
     result.Message = ComponentMessage(Calib.Name(), failure->Reason);
@@ -379,11 +450,31 @@ TCalFileResult ReadCalData(TGeoCalibration& Calib, const TLineSource& Next,
   Calib.ClearCalibData();
   Calib.SetCalibData(data);  // within the capacities: the reader never counts beyond them
   Calib.StoreCalibModel(model);
-  Calib.RecalcCalibration();
   result.Status = TCalFileStatus::Ok;
   result.MapFName = data.MapFName;
   result.GraticuleFitted = Calib.CalcGraticuleFits();
+  // The model step reads the image's size, so the image the block names comes first; the model
+  // step runs even when the image cannot be read.
+  try {
+    if (LoadImage && !data.MapFName.empty()) LoadImage(data.MapFName);
+  } catch (...) {
+    RunModelStep(Calib, data);
+    throw;
+  }
+  RunModelStep(Calib, data);
   return result;
+}
+
+}  // namespace
+
+namespace {
+
+void WriteRecord(const TGeoCalibration& Calib, TTextFile& File, bool WithDeclaration,
+                 const std::string& DataID) {
+  std::vector<std::string> lines = BlockLines(Calib, DataID, false);
+  if (!WithDeclaration) lines.erase(lines.begin());
+  else lines.front() = std::string(kXmlDeclaration);
+  for (const std::string& line : lines) File.WriteLine(line);
 }
 
 }  // namespace
@@ -391,16 +482,19 @@ TCalFileResult ReadCalData(TGeoCalibration& Calib, const TLineSource& Next,
 void WriteCalDataToOpenXMLFile(TGeoCalibration& Calib, TTextFile& File, bool WithDeclaration,
                                const std::string& DataID) {
   Calib.CalcExtentsAndResolution();
-  std::vector<std::string> lines = BlockLines(Calib, DataID, false);
-  if (!WithDeclaration) lines.erase(lines.begin());
-  else lines.front() = std::string(kXmlDeclaration);
-  for (const std::string& line : lines) File.WriteLine(line);
+  WriteRecord(Calib, File, WithDeclaration, DataID);
 }
 
 void SaveCalDataAsXML(TGeoCalibration& Calib, const std::string& FileName,
                       const std::string& DataID) {
+  Calib.CalcExtentsAndResolution();
+  SaveCalRecordAsXML(Calib, FileName, DataID);
+}
+
+void SaveCalRecordAsXML(const TGeoCalibration& Calib, const std::string& FileName,
+                        const std::string& DataID) {
   WriteTextFileAtomically(FileName, [&](TTextFile& File) {
-    WriteCalDataToOpenXMLFile(Calib, File, true, DataID);
+    WriteRecord(Calib, File, true, DataID);
   });
 }
 
@@ -412,12 +506,14 @@ void SaveCalDataAsXML(TGeoCalibration& Calib, TStream& OutStream, const std::str
 }
 
 TCalFileResult ReadCalDataFromOpenXMLFile(TGeoCalibration& Calib, TTextFile& File,
-                                          const std::string& DataID) {
-  return ReadCalData(Calib, [&File](std::string& Line) { return File.ReadLine(Line); }, DataID);
+                                          const std::string& DataID,
+                                          const TCalImageLoader& LoadImage) {
+  return ReadCalData(
+      Calib, [&File](std::string& Line) { return File.ReadLine(Line); }, DataID, LoadImage);
 }
 
 TCalFileResult LoadCalDataFromXML(TGeoCalibration& Calib, const std::string& FName,
-                                  const std::string& DataID) {
+                                  const std::string& DataID, const TCalImageLoader& LoadImage) {
   std::unique_ptr<TTextFile> file;
   try {
     file = std::make_unique<TTextFile>(FName, tmRead);
@@ -427,11 +523,11 @@ TCalFileResult LoadCalDataFromXML(TGeoCalibration& Calib, const std::string& FNa
     result.Message = e.what();
     return result;
   }
-  return ReadCalDataFromOpenXMLFile(Calib, *file, DataID);
+  return ReadCalDataFromOpenXMLFile(Calib, *file, DataID, LoadImage);
 }
 
 TCalFileResult LoadCalDataFromXML(TGeoCalibration& Calib, TMemoryStream& InStream,
-                                  const std::string& DataID) {
+                                  const std::string& DataID, const TCalImageLoader& LoadImage) {
   return ReadCalData(
       Calib,
       [&InStream](std::string& Line) {
@@ -440,5 +536,5 @@ TCalFileResult LoadCalDataFromXML(TGeoCalibration& Calib, TMemoryStream& InStrea
         ReadLineFromStream(InStream, end, 0, Line);
         return true;
       },
-      DataID);
+      DataID, LoadImage);
 }

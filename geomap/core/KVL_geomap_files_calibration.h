@@ -30,11 +30,13 @@
 //
 // Capacities: a block with more than 4 corners, 25 calibration lines, 10 points in a line or 200
 // quadruples is read up to the capacity, the surplus ignored; nothing past them is ever written.
-// An unknown ellipsoid identifier and a UTM zone outside 1 ... 60 keep the cleared values
-// (gelWGS84, no zone).
+// An unknown ellipsoid identifier and a UTM zone outside 0 ... 60 keep the cleared values
+// (gelWGS84, no zone). Header values (identifier, model, map, caption) are trimmed, and a ">"
+// between the quotes of a value does not end its tag.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "KVL_bytestream.h"
@@ -56,6 +58,10 @@ void WriteCalDataToOpenXMLFile(TGeoCalibration& Calib, TTextFile& File, bool Wit
 // reason) the old file stays as it was.
 void SaveCalDataAsXML(TGeoCalibration& Calib, const std::string& FileName,
                       const std::string& DataID);
+// As SaveCalDataAsXML, but the record is written as it stands: corners and resolution are not
+// recomputed (a record built for an image that does not exist yet).
+void SaveCalRecordAsXML(const TGeoCalibration& Calib, const std::string& FileName,
+                        const std::string& DataID);
 // Writes the block at the stream's position, lines ending in CR LF. This form always has the
 // declaration and the resolution line, never the UTM and ellipsoid lines, and always the
 // quadruples element (npoints="0" and an empty list line when there are none). The stream then
@@ -68,7 +74,6 @@ enum class TCalFileStatus : uint8_t {
   Ok,
   CannotOpen,        // the file could not be opened
   NoBlock,           // no block with the root tag "geomap" and the identifier
-  Unclosed,          // the input ended inside the block or inside one of its elements
   BadLineType,       // a calibration line of a type other than parallel or meridian
   CountMismatch      // a list whose number of entries differs from its npoints
 };
@@ -88,16 +93,26 @@ struct TCalFileResult {
   explicit operator bool() const { return Status == TCalFileStatus::Ok; }
 };
 
+// Loads the map image a block names (its MapFName, not empty), for the control; it may raise.
+using TCalImageLoader = std::function<void(const std::string& MapFName)>;
+
 // Reads the block with the identifier DataID (compared ignoring case, blanks at the ends
 // ignored; an empty DataID takes the first block) from the open file's position. On success the
-// calibration record is replaced by the block's (map file name and caption included), the model
-// is stored and the calibration recalculated (RecalcCalibration); the file then stands behind the
-// block's end line. On failure the calibration is unchanged. Read errors of the file propagate.
+// calibration record is replaced by the block's (map file name and caption included) and the
+// model stored; then LoadImage, when given, loads the map image the block names, and the model
+// step runs (RecalcCalibration, also when LoadImage raises). Corners and resolution are
+// recomputed only where there is a model and a map image; otherwise the file's values stay. The
+// file then stands behind the block's end line. A block that the input ends inside (a truncated
+// file) is read up to there, an element without its end tag up to the end of the input. On
+// failure the calibration is unchanged. Read errors of the file propagate.
 TCalFileResult ReadCalDataFromOpenXMLFile(TGeoCalibration& Calib, TTextFile& File,
-                                          const std::string& DataID);
+                                          const std::string& DataID,
+                                          const TCalImageLoader& LoadImage = {});
 // The same from the file FName (CannotOpen when it cannot be opened).
 TCalFileResult LoadCalDataFromXML(TGeoCalibration& Calib, const std::string& FName,
-                                  const std::string& DataID);
+                                  const std::string& DataID,
+                                  const TCalImageLoader& LoadImage = {});
 // The same from the stream's position, each byte one character, lines ending in LF or CR LF.
 TCalFileResult LoadCalDataFromXML(TGeoCalibration& Calib, TMemoryStream& InStream,
-                                  const std::string& DataID);
+                                  const std::string& DataID,
+                                  const TCalImageLoader& LoadImage = {});

@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "KVL_bytestream.h"
 #include "textfile_fixture.h"
@@ -87,9 +97,58 @@ TEST_F(FileStreamTest, AtomicWriteReplacesOnlyOnSuccess) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 1);
 
   EXPECT_THROW(WriteFileAtomically(PathOf("no/dir/x.bin"), [](TFileStream&) {}), EFileError);
-  // A name with no room for the temporary's suffix: the open's error, the target untouched.
-  const std::string longName = PathOf(std::string(251, 'n'));
+  // The temporary name is short whatever the target's: names up to the system's limit are
+  // replaced, longer ones fail without leaving anything behind.
+  const std::string longName = PathOf(std::string(255, 'n'));
   WriteBytes(longName, "old");
-  EXPECT_THROW(WriteFileAtomically(longName, [](TFileStream&) {}), EFileError);
-  EXPECT_EQ(ReadBytes(longName), "old");
+  WriteFileAtomically(longName, [](TFileStream& s) { s.Write("new", 3); });
+  EXPECT_EQ(ReadBytes(longName), "new");
+  EXPECT_THROW(WriteFileAtomically(PathOf(std::string(256, 'n')), [](TFileStream&) {}),
+               EFileError);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 2);
+}
+
+TEST_F(FileStreamTest, AtomicWriteKeepsTheModeAndWritesThroughALink) {
+  const std::string path = PathOf("private.bin");
+  WriteBytes(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  WriteFileAtomically(path, [](TFileStream& s) { s.Write("new", 3); });
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+
+  const std::string link = PathOf("link.bin");
+  std::filesystem::create_symlink("private.bin", link);
+  WriteFileAtomically(link, [](TFileStream& s) { s.Write("linked", 6); });
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes(path), "linked");
+}
+
+// Saves killed at random moments: the target is always the old or the new file, whole, and no
+// temporary file stays behind.
+TEST_F(FileStreamTest, AtomicWriteKilledMidwayLeavesNothingBehind) {
+  const std::string path = PathOf("target.bin");
+  const std::string old(1000, 'o');
+  const std::string fresh(8'000'000, 'n');
+  WriteBytes(path, old);
+  std::minstd_rand delays(7);
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      WriteFileAtomically(path, [&](TFileStream& s) {
+        for (size_t at = 0; at < fresh.size(); at += 4096) {
+          s.Write(fresh.data() + at, std::min<size_t>(4096, fresh.size() - at));
+        }
+      });
+      _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delays() % 30000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string now = ReadBytes(path);
+    EXPECT_TRUE(now == old || now == fresh) << "round " << round << ": " << now.size() << " bytes";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 1) << "round " << round;
+  }
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -71,6 +72,43 @@ QByteArray BmpHeaderClaiming(int32_t Width, int32_t Height) {
   out[26] = 1;   // planes
   out[28] = 24;  // bits per pixel
   return out + QByteArray(16, '\x7F');
+}
+
+// A BMP of Width x Height pixels of palette index or grey level 1 with the given depth (4, 8, 24,
+// 32), compression (0 none, 1 RLE8, 2 RLE4) and row order.
+QByteArray BmpOf(int32_t Width, int32_t Height, uint16_t Bits, uint32_t Compression, bool TopDown) {
+  QByteArray out;
+  auto put16 = [&](uint32_t v) { out.append(char(v & 0xFF)), out.append(char((v >> 8) & 0xFF)); };
+  auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  const uint32_t colours = Bits <= 8 ? 1u << Bits : 0;
+  const uint32_t offset = 54 + 4 * colours;
+  QByteArray pixels;
+  if (Compression == 0) {
+    const int rowBytes = (Width * Bits + 31) / 32 * 4;
+    pixels = QByteArray(rowBytes * Height, Bits <= 8 ? char(Bits == 4 ? 0x11 : 0x01) : '\x40');
+  } else {
+    for (int y = 0; y < Height; ++y) {
+      for (int left = Width; left > 0; left -= 255) {
+        pixels.append(char(std::min(left, 255))), pixels.append(char(Compression == 2 ? 0x11 : 1));
+      }
+      pixels.append('\0'), pixels.append('\0');  // end of line
+    }
+    pixels.append('\0'), pixels.append('\1');  // end of bitmap
+  }
+  out.append("BM");
+  put32(offset + uint32_t(pixels.size()));
+  put32(0);
+  put32(offset);
+  put32(40);
+  put32(uint32_t(Width));
+  put32(uint32_t(TopDown ? -Height : Height));
+  put16(1);
+  put16(Bits);
+  put32(Compression);
+  put32(uint32_t(pixels.size()));
+  put32(3780), put32(3780), put32(colours), put32(0);
+  for (uint32_t i = 0; i < colours; ++i) put32(i * 0x00101010u);
+  return out + pixels;
 }
 
 std::string LimitMessage(int Width, int Height) {
@@ -147,12 +185,63 @@ TEST_F(MapImages, BrokenFilesRaiseTheReadersErrorsAndKeepTheState) {
   WriteBytes("text.jpg", "not a picture");
   WriteBytes("text.bmp", "BM not a picture at all, but long enough for a header........");
   for (const char* file : {"cut.jpg", "text.jpg"}) {
-    EXPECT_THROW(map.SetMapImgFile(Path(file)), EJpegError) << file;
+    try {
+      map.SetMapImgFile(Path(file));
+      ADD_FAILURE() << file << " was taken";
+    } catch (const EJpegError& e) {  // the message names the file
+      EXPECT_EQ(std::string(e.what()).rfind("JPEG file \"" + Path(file) + "\": ", 0), 0u)
+          << e.what();
+    }
   }
   EXPECT_TRUE(Raises<std::runtime_error>([&] { map.SetMapImgFile(Path("text.bmp")); },
-                                         "Bitmap image is not valid"));
+                                         "Bitmap image is not valid: file \"" +
+                                             Path("text.bmp") + "\""));
   EXPECT_EQ(map.MapImgFile(), Path("good.jpg"));
   EXPECT_EQ(map.MapImgWidth(), 40);
+}
+
+// A file cut short is refused with the reader's error, which names the file, and the map stays.
+TEST_F(MapImages, TruncatedFilesAreRefusedByName) {
+  TGeoMap map;
+  map.SetMapImgFile(WriteJpeg("good.jpg", 40, 30));
+  QFile good(QString::fromStdString(Path("good.jpg")));
+  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = good.readAll();
+  struct TCase {
+    std::string Name;
+    QByteArray Whole;
+    qsizetype Header;  // bytes before the pixel data
+  };
+  const TCase cases[] = {
+      {"jpeg.jpg", jpeg, 200},
+      {"bits4.bmp", BmpOf(30, 20, 4, 0, false), 54 + 64},
+      {"bits8.bmp", BmpOf(30, 20, 8, 0, false), 54 + 1024},
+      {"bits24.bmp", BmpOf(30, 20, 24, 0, false), 54},
+      {"bits32.bmp", BmpOf(30, 20, 32, 0, false), 54},
+      {"topdown.bmp", BmpOf(30, 20, 24, 0, true), 54},
+      {"rle8.bmp", BmpOf(300, 20, 8, 1, false), 54 + 1024},
+      {"rle4.bmp", BmpOf(300, 20, 4, 2, false), 54 + 64},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(c.Name, c.Whole);
+    map.SetMapImgFile(Path(c.Name));  // the whole file is a map
+    EXPECT_EQ(map.MapImgFile(), Path(c.Name));
+    map.SetMapImgFile(Path("good.jpg"));
+    for (const qsizetype length : {c.Header, c.Header + (c.Whole.size() - c.Header) / 2}) {
+      const std::string cut = "cut" + std::to_string(length) + "_" + c.Name;
+      WriteBytes(cut, c.Whole.left(length));
+      try {
+        map.SetMapImgFile(Path(cut));
+        ADD_FAILURE() << cut << " was taken";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + Path(cut) + "\""), std::string::npos)
+            << e.what();
+      }
+      EXPECT_EQ(map.MapImgFile(), Path("good.jpg"));
+      EXPECT_EQ(map.MapImgWidth(), 40);
+    }
+  }
 }
 
 TEST_F(MapImages, OtherExtensionsTakeTheCurrentPicture) {
@@ -320,7 +409,55 @@ TEST_F(MapImages, BlankMapIsWrittenCalibratedAndLoaded) {
   bool valid = false;
   EXPECT_NEAR(map.CalcLatitude(50, 150, valid), 47.5, 1e-6);
   EXPECT_NEAR(map.CalcLongitude(50, 150, valid), 16.5, 1e-6);
-  EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("blank.xml"))));
+  // The record written is the box, without a resolution: the image's corners are the model's.
+  QFile xml(QString::fromStdString(Path("blank.xml")));
+  ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+  const QByteArray record = xml.readAll();
+  EXPECT_TRUE(record.contains("<corners>\r\n[48.00000,16.00000] [47.00000,16.00000] "
+                              "[47.00000,17.00000] [48.00000,17.00000] \r\n</corners>"))
+      << record.toStdString();
+  EXPECT_FALSE(record.contains("<resolution>"));
+}
+
+// One line per pixel at most: finer steps could not be told apart, and a step below the
+// coordinate's precision would never end. Maps beyond the pixel limit are refused before drawing.
+TEST_F(MapImages, BlankMapStepsAndSizesAreBounded) {
+  struct TCase {
+    double dLat, dLong;
+    int32_t Wid, Hgt;
+    std::string Message;  // empty: the map is made
+  } cases[] = {
+      {0.05, 0.05, 300, 300, ""},
+      {1e-9, 0.5, 300, 300,
+       "Component \"GeoMap1\": Cannot draw the blank map: a latitude step of 1e-09 degrees gives "
+       "more lines than the map has pixels"},
+      {0.5, 1e-15, 300, 300,
+       "Component \"GeoMap1\": Cannot draw the blank map: a longitude step of 1e-15 degrees gives "
+       "more lines than the map has pixels"},
+      {1e-15, 1.0, 300, 300,
+       "Component \"GeoMap1\": Cannot draw the blank map: a latitude step of 1e-15 degrees gives "
+       "more lines than the map has pixels"},
+      {1.0, 1.0, 100000, 100000, LimitMessage(100000, 100000)},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    const std::string stem = Path("blank" + std::to_string(++n));
+    SCOPED_TRACE(stem);
+    TGeoMap map;
+    map.setObjectName("GeoMap1");
+    const auto make = [&] {
+      map.CreateAndLoadEmptyMap(stem, 47.0, 16.0, 48.0, 17.0, c.dLat, c.dLong, c.Wid, c.Hgt,
+                                nullptr);
+    };
+    if (c.Message.empty()) {
+      make();
+      EXPECT_EQ(map.MapImgFile(), stem + ".bmp");
+    } else {
+      EXPECT_TRUE(Raises<EKVLGeoMapError>(make, c.Message));
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(stem + ".bmp")));
+      EXPECT_EQ(map.MapImgFile(), "");
+    }
+  }
 }
 
 TEST(BlankMap, LabelsCarrySecondsOnlyForFineSteps) {
@@ -373,3 +510,81 @@ TEST_F(MapImages, LoadLandMarksRepaintsOnceWhenTheFileOpens) {
 }
 
 }  // namespace
+
+// The model step reads the map image's size, so a file gives the same calibration whatever image
+// the control showed before.
+TEST_F(MapImages, CalibrationFileGivesTheSameConversionsWhateverTheImageBefore) {
+  TGeoMap source;
+  source.SetMapImgFile(WriteJpeg("conic.jpg", 600, 500));
+  source.SetCalibModel(cmEquiRect);
+  for (int y = 50; y <= 450; y += 100) {
+    for (int x = 50; x <= 550; x += 125) {
+      source.AddCalibPoint(48.0 - 0.002 * y + 1e-6 * (x - 300) * (x - 300), 16.0 + 0.003 * x, x,
+                           y);
+    }
+  }
+  source.SetCalibModel(cmConicConformal);
+  source.SaveCalDataAsXML(Path("conic.xml"), "c");
+  bool valid = false;
+  const double expected = source.CalcLatitude(300, 400, valid);
+  TGeoMap fresh;
+  TGeoMap shown;
+  shown.SetMapImgFile(WriteJpeg("other.jpg", 1000, 800));
+  for (TGeoMap* map : {&fresh, &shown}) {
+    map->LoadCalDataFromXML(Path("conic.xml"), "c");
+    EXPECT_EQ(map->MapImgWidth(), 600);
+    EXPECT_NEAR(map->CalcLatitude(300, 400, valid), expected, 1e-4);  // 5 decimals in the file
+  }
+  EXPECT_EQ(fresh.CalcLatitude(300, 400, valid), shown.CalcLatitude(300, 400, valid));
+  EXPECT_EQ(fresh.CalcLongitude(300, 400, valid), shown.CalcLongitude(300, 400, valid));
+}
+
+// Corners and resolution are recomputed from a model and an image; without either, the file's
+// values stay.
+TEST_F(MapImages, CornersFromAFileStayWhereNothingRecomputesThem) {
+  const std::string image = WriteJpeg("plain.jpg", 60, 40);
+  const auto write = [&](const std::string& Name, const std::string& Header) {
+    WriteBytes(Name, QByteArray::fromStdString(
+                         "<geomap sig=\"DURERodov\" id=\"k\" " + Header + ">\n<corners>\n"
+                         "[48.5,16.25] [47.5,16.25] [47.5,17.75] [48.5,17.75] \n</corners>\n"
+                         "<resolution>12.5</resolution>\n</geomap>\n"));
+  };
+  write("undefined.xml", "model=\"undefined\" map=\"" + image + "\"");
+  write("noimage.xml", "model=\"equirect\"");
+  for (const char* file : {"undefined.xml", "noimage.xml"}) {
+    SCOPED_TRACE(file);
+    TGeoMap map;
+    map.LoadCalDataFromXML(Path(file), "k");
+    EXPECT_EQ(map.CalibData().Corners[gcoTopLeft], (TCoords{48.5, 16.25}));
+    EXPECT_EQ(map.CalibData().Corners[gcoBottomRight], (TCoords{47.5, 17.75}));
+    EXPECT_EQ(map.CalibData().Resolution, 12.5);
+  }
+}
+
+// A save replaces files in place: names up to the system's limit, the files' modes and links.
+TEST_F(MapImages, SaveMapKeepsLongNamesModesAndLinks) {
+  TGeoMap map;
+  map.SetMapImgFile(WriteJpeg("source.jpg", 40, 30));
+  const std::string stem(250, 's');  // stem.jpg and stem.xml: 254 characters
+  map.SaveMap(Path(stem + ".dat"), "long");
+  EXPECT_EQ(QImage(QString::fromStdString(Path(stem + ".jpg"))).width(), 40);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(Path(stem + ".xml"))));
+
+  map.SaveMap(Path("kept.dat"), "kept");
+  for (const char* file : {"kept.jpg", "kept.xml"}) {
+    QFile::setPermissions(QString::fromStdString(Path(file)),
+                          QFile::ReadOwner | QFile::WriteOwner);
+  }
+  QFile::link("kept.xml", QString::fromStdString(Path("linked.xml")));
+  map.SaveMap(Path("kept.dat"), "again");
+  map.SaveCalDataAsXML(Path("linked.xml"), "through");
+  for (const char* file : {"kept.jpg", "kept.xml"}) {
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(Path(file))),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+        << file;
+  }
+  EXPECT_FALSE(QFile::symLinkTarget(QString::fromStdString(Path("linked.xml"))).isEmpty());
+  QFile kept(QString::fromStdString(Path("kept.xml")));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(kept.readAll().contains("id=\"through\""));
+}

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "KVL_geomap_files_calibration.h"
 #include "KVL_streams.h"
 #include "KVL_stringl.h"
@@ -343,10 +345,34 @@ TEST(CalibrationFiles, HandWrittenBlocksReadAsExpected) {
       {"line type", Block("a", "", {"<calline type=\"Circle\" value=\"1\" npoints=\"0\">", "",
                                     "</calline>"}),
        "", TCalFileStatus::BadLineType, 2, nullptr},
-      {"element not closed", Block("a", "", {"<utmzone>5", "<corners>", "</corners>"}), "",
-       TCalFileStatus::Unclosed, 2, nullptr},
-      {"block not closed", "x\n<geomap sig=\"DURERodov\" id=\"a\">\n<utmzone>5</utmzone>\n", "",
-       TCalFileStatus::Unclosed, 2, nullptr},
+      {"element not closed: its content runs to the end",
+       Block("a", "", {"<utmzone>5", "<corners>", "</corners>"}), "", TCalFileStatus::Ok, 0,
+       [](const TGeoCalibration& c) { EXPECT_EQ(c.CalibData().UTMZone, 5); }},
+      {"block not closed: read up to the end",
+       "x\n<geomap sig=\"DURERodov\" id=\"a\">\n<utmzone>5</utmzone>\n<calquads npoints=\"2\">\n"
+       "[1.5,2.5,3,4] [5.5,6.5,7,8] \n",
+       "", TCalFileStatus::Ok, 0,
+       [](const TGeoCalibration& c) {
+         EXPECT_EQ(c.CalibData().UTMZone, 5);
+         ASSERT_EQ(c.CalibData().NumCalQuads, 2);
+         EXPECT_TRUE(c.CalibData().CalQuads[2] == (TCalQuad{5.5, 6.5, 7, 8}));
+       }},
+      {"list cut short at the end of the input",
+       "<geomap sig=\"DURERodov\" id=\"a\">\n<calquads npoints=\"2\">\n[1.5,2.5,3,4] [5.5", "",
+       TCalFileStatus::CountMismatch, 2, nullptr},
+      {"header values are trimmed, a quoted > does not end the tag",
+       Block("a", "model=\" UTM \" map=\" m.jpg \" caption=\" Forest > North \"", {}), "",
+       TCalFileStatus::Ok, 0,
+       [](const TGeoCalibration& c) {
+         EXPECT_EQ(c.CalibModel(), cmUTM);
+         EXPECT_EQ(c.CalibData().MapFName, "m.jpg");
+         EXPECT_EQ(c.CalibData().Caption, "Forest > North");
+       }},
+      {"a lone < ends nothing", Block("a", "", {"1 < 2", "<utmzone>4</utmzone>"}), "",
+       TCalFileStatus::Ok, 0,
+       [](const TGeoCalibration& c) { EXPECT_EQ(c.CalibData().UTMZone, 4); }},
+      {"zone 0", Block("a", "", {"<utmzone>0</utmzone>"}), "", TCalFileStatus::Ok, 0,
+       [](const TGeoCalibration& c) { EXPECT_EQ(c.CalibData().UTMZone, 0); }},
   };
   for (const TReadCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -373,7 +399,7 @@ TEST(CalibrationFiles, BadLineTypeIsNamedInTheMessage) {
 }
 
 TEST(CalibrationFiles, TextsRoundTripThroughFilesAndStreams) {
-  const std::string texts[] = {"Forêt Noire", "a \"q\" & <b> 'c'", "&amp; &lt;", " blanks ",
+  const std::string texts[] = {"Forêt Noire", "a \"q\" & <b> 'c'", "&amp; &lt;", "in blanks",
                                "C:\\Maps\\Town.JPG", "x=\"1\" map=\"y\""};
   for (const std::string& text : texts) {
     for (const bool stream : {false, true}) {
@@ -426,13 +452,19 @@ TEST(CalibrationFiles, EveryPrefixLoadsOrFailsCleanly) {
   TSizedCalibration source({800, 600});
   Calibrate(source, cmParabolicIp, ModelData(cmParabolicIp, EquirectangularMap()));
   const std::string whole = FileText(source, "P");
-  const size_t endLine = whole.rfind("</geomap>");
+  const size_t listEnd = whole.rfind("</calline>");
   for (size_t length = 0; length <= whole.size(); ++length) {
     TSizedCalibration calib({10, 10});
     SmallExample(calib, true);
     const TCalibData before = calib.CalibData();
     const TCalFileResult result = LoadText(calib, whole.substr(0, length), "p");
-    EXPECT_EQ(static_cast<bool>(result), length >= endLine + 9) << length;
+    // A truncated block gives what it holds, or the count error of a list cut short.
+    EXPECT_TRUE(result || result.Status == TCalFileStatus::NoBlock ||
+                result.Status == TCalFileStatus::CountMismatch)
+        << length;
+    if (length >= listEnd) {
+      EXPECT_TRUE(result) << length;
+    }
     if (!result) {
       EXPECT_TRUE(calib.CalibData() == before) << length;
     }
@@ -490,3 +522,67 @@ TEST(CalibrationFiles, LineValuesFollowTheLocaleAndReadUnderEither) {
 }
 
 }  // namespace
+
+namespace {
+
+// Growth of the process's peak resident memory while Action runs, bytes. Each test runs in a
+// process of its own under ctest, and the text read is built before the first reading.
+int64_t PeakGrowth(const std::function<void()>& Action) {
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  Action();
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  return (int64_t{after.ru_maxrss} - before.ru_maxrss) * 1024;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+}  // namespace
+
+// Entries beyond the capacity are counted, never kept.
+TEST(CalibrationFiles, SurplusEntriesCostNoMemory) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory";
+  std::string text = "<geomap sig=\"DURERodov\" id=\"a\">\n<calquads npoints=\"1\">\n";
+  text.append(20'000'000, '[');
+  for (size_t i = text.size() - 20'000'000; i < text.size(); i += 2) text[i + 1] = ']';
+  text += "\n</calquads>\n</geomap>\n";
+  TMemoryStream stream = StreamOf(text);
+  std::string().swap(text);
+  TSizedCalibration calib;
+  TCalFileResult result;
+  const int64_t growth = PeakGrowth([&] { result = LoadCalDataFromXML(calib, stream, ""); });
+  EXPECT_EQ(result.Status, TCalFileStatus::CountMismatch);
+  EXPECT_LT(growth, 60'000'000) << "20 MB of entries";
+}
+
+// A line is held about once however long it is: a 40 MB list line read from a file.
+TEST(CalibrationFiles, ALongLineIsHeldAboutOnce) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory";
+  const std::string path = TempPath("long.xml");
+  const std::string entry = "[47.50000,16.50000,3,4] ";
+  const int64_t count = 40'000'000 / static_cast<int64_t>(entry.size());
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "<geomap sig=\"DURERodov\" id=\"a\">\r\n<calquads npoints=\"" << count << "\">\r\n";
+    for (int64_t i = 0; i < count; ++i) out << entry;
+    out << "\r\n</calquads>\r\n</geomap>\r\n";
+  }
+  TSizedCalibration calib;
+  TCalFileResult result;
+  const int64_t growth = PeakGrowth([&] { result = LoadCalDataFromXML(calib, path, ""); });
+  ASSERT_TRUE(result) << result.Message;
+  EXPECT_EQ(calib.CalibData().NumCalQuads, kMaxCalQuads);
+  EXPECT_LT(growth, 100'000'000) << "a line of 40 MB";
+  std::filesystem::remove(path);
+}

@@ -441,12 +441,13 @@ TEST_F(LandMarkFilesOnDisk, AFailedSaveNamesTheFileAndKeepsTheOldOne) {
   }
   EXPECT_EQ(message.rfind("cannot save landmarks to \"" + missingDir + "\": cannot ", 0), 0u)
       << message;
-  // A name with room for itself but not for the temporary beside it: the save fails before the
-  // old file is touched.
-  const std::string old = (FDir / std::string(251, 'm')).string();
+  // The temporary name is short whatever the target's: a name at the system's limit is
+  // replaced, a longer one fails and leaves nothing behind.
+  const std::string old = (FDir / std::string(255, 'm')).string();
   std::ofstream(old, std::ios::binary) << "old";
-  EXPECT_THROW(SaveLandmarks(store, old, "x"), EFileError);
-  EXPECT_EQ(Bytes(old), "old");
+  SaveLandmarks(store, old, "x");
+  EXPECT_NE(Bytes(old).find("<gmlandmarks"), std::string::npos);
+  EXPECT_THROW(SaveLandmarks(store, (FDir / std::string(256, 'm')).string(), "x"), EFileError);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 1);
 }
 

@@ -85,8 +85,8 @@ TEST_F(BitmapFile, UnreadableFilesThrowAndLeaveTheBitmap) {
   struct {
     std::string File, Message;
   } cases[] = {{Path("missing.bmp"), "Cannot open file \"" + Path("missing.bmp") + "\""},
-               {garbage, "Bitmap image is not valid"},
-               {truncated, "Bitmap image is not valid"}};
+               {garbage, "Bitmap image is not valid: file \"" + garbage + "\""},
+               {truncated, "Bitmap image is not valid: file \"" + truncated + "\""}};
   for (const auto& c : cases) {
     TBitmap bitmap(4, 1, pf15bit);
     bitmap.Canvas().SetPixel(0, 0, 0);
