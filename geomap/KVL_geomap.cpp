@@ -80,11 +80,6 @@ TGeoMap::TGeoMap(QWidget* AOwner)
 
 TGeoMap::~TGeoMap() = default;
 
-TMapViewport& TGeoMap::View() {
-  FView.SetControlSize(TImageSize{width(), height()});
-  return FView;
-}
-
 void TGeoMap::Clear() {
   ClearCalibData();
   FCalib.StoreCalibModel(cmUndefined);
@@ -96,7 +91,7 @@ void TGeoMap::Clear() {
 
 void TGeoMap::Paint() {
   if (FSuppressPaint) return;
-  const TImageSize control = View().ControlSize();
+  const TImageSize control = FView.ControlSize();
   FRenderer.RenderMap(isVisible(), RenderEvents());
   if (FFrontBmp->Width() != control.Width || FFrontBmp->Height() != control.Height) {
     FFrontBmp->SetSize(control.Width, control.Height);
@@ -114,10 +109,7 @@ void TGeoMap::paintEvent(QPaintEvent* Event) {
   painter.drawImage(area.topLeft(), FFrontBmp->Image(), area);
 }
 
-void TGeoMap::resizeEvent(QResizeEvent*) {
-  View();  // the mouse reads the size even while SuppressPaint holds the picture back
-  Paint();
-}
+void TGeoMap::resizeEvent(QResizeEvent*) { Paint(); }
 
 void TGeoMap::mousePressEvent(QMouseEvent* Event) {
   if (const TPlainMouseEvent e = Plain(*Event); e.Known)

@@ -203,7 +203,7 @@ class TGeoMap : public QWidget {
   void ClearZoomHistory() { FView.ClearZoomHistory(); }
   // Stores the current view in the zoom history, for views that an application sets itself.
   void PushZoomHistory() { FView.PushZoomHistory(); }
-  void PanMapToFillWindow() { View().PanMapToFillWindow(); }
+  void PanMapToFillWindow() { FView.PanMapToFillWindow(); }
   // Fits the whole image into the control; without an image (a side of 0 pixels) nothing
   // changes and nothing is drawn.
   void ZoomFitPage();
@@ -382,9 +382,9 @@ class TGeoMap : public QWidget {
   void SetPrinter(TPrinter* Value) { FOutput.SetPrinter(Value); }
   void CopyToClipboard() const { FOutput.CopyToClipboard(TImageSize{width(), height()}); }
   void CopyEntireMapToClipboard() { FOutput.CopyEntireMapToClipboard(RenderEvents()); }
-  void PrintIt(double ScaleF) { FOutput.PrintIt(View(), ScaleF, RenderEvents()); }
+  void PrintIt(double ScaleF) { FOutput.PrintIt(FView, ScaleF, RenderEvents()); }
   void CopyToOpenPrinter(int32_t& x, int32_t& y, double ScaleF) {
-    FOutput.CopyToOpenPrinter(View(), x, y, ScaleF, RenderEvents());
+    FOutput.CopyToOpenPrinter(FView, x, y, ScaleF, RenderEvents());
   }
   void CopyToOpenPrinter(const TRect& MapWindow, int32_t Scale, int32_t PosHoriz, int32_t PosVert) {
     FOutput.CopyToOpenPrinter(MapWindow, Scale, PosHoriz, PosVert, RenderEvents());
@@ -440,17 +440,26 @@ class TGeoMap : public QWidget {
   // After a calibration was read: its map image loaded.
   TCalFileResult TakeReadCalibration(TCalFileResult Result);
 
-  // The viewport told the control's size: the widget's geometry is the one home of that size.
-  TMapViewport& View();
   // The render events with the control as their sender.
   TRenderEvents RenderEvents() {
     return {this, &OnBeforeRenderData, &OnDataRendered, &OnDrawLandmark};
   }
 
-  // The image comes first: the calibration and the viewport read its size.
+  // The control's size as the viewport reads it: the widget's geometry is its one home.
+  class TWidgetExtent final : public TControlExtent {
+   public:
+    explicit TWidgetExtent(const QWidget& Widget) : FWidget(Widget) {}
+    TImageSize ControlSize() const override { return {FWidget.width(), FWidget.height()}; }
+
+   private:
+    const QWidget& FWidget;
+  };
+
+  // The image and the widget's extent come first: the calibration and the viewport read them.
   TMapImage FImage;
+  TWidgetExtent FExtent{*this};
   TGeoCalibration FCalib{FImage};
-  TMapViewport FView{FImage};
+  TMapViewport FView{FImage, FExtent};
   TLandMarkStore FLandMarks;
   TMapRenderer FRenderer{FImage, FCalib, FView, FLandMarks};
   TMapOutput FOutput{FImage, FRenderer};

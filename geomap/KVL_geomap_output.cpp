@@ -23,10 +23,9 @@ class TOutputPicture {
  public:
   TOutputPicture(const TMapImage& Image, const TMapRenderer& Settings, TPoint TopLeft, double Mag,
                  TImageSize Size)
-      : FView(Image), FRenderer(Settings, FView) {
+      : FSize(Size), FView(Image, FSize), FRenderer(Settings, FView) {
     FView.SetTopLeft(TopLeft);
     FView.SetMagnification(Mag);
-    FView.SetControlSize(Size);
     // A map copy has no control around it; and a cache of the whole image would cost more than
     // the one picture it serves.
     FRenderer.SetFrameStyle(fsNone);
@@ -39,6 +38,7 @@ class TOutputPicture {
   }
 
  private:
+  TFixedControlExtent FSize;
   TMapViewport FView;
   TMapRenderer FRenderer;
 };

@@ -227,6 +227,30 @@ TEST(GeoMapState, PanConfinesTheViewAndZoomFitPageFitsTheImage) {
   EXPECT_EQ(map.Draws, 0);
 }
 
+// The control's size has one home, the widget: every view operation reads it there, also on a
+// control that never composed a picture (hidden, painting held back) or was resized meanwhile.
+TEST(GeoMapState, ViewOperationsReadTheControlSizeWhereItLives) {
+  const struct {
+    TImageSize Control;
+    TPoint Confined;
+  } cases[] = {{{500, 400}, {500, 600}}, {{100, 200}, {900, 800}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Control.Width);
+    TMapOfTest confined, filled;
+    for (TMapOfTest* map : {&confined, &filled}) {
+      map->SetSuppressPaint(true);
+      map->SetImageSize(1000, 1000);
+      map->resize(c.Control.Width, c.Control.Height);
+      map->SetTopLeft({900, 900});
+    }
+    EXPECT_EQ(confined.Viewport().ControlSize(), c.Control);
+    confined.SetConfinePanToMapImage(true);
+    filled.PanMapToFillWindow();
+    EXPECT_EQ(confined.TopLeft(), c.Confined);
+    EXPECT_EQ(filled.TopLeft(), c.Confined);
+  }
+}
+
 TEST(GeoMapState, ClearEmptiesCalibrationAndImageButKeepsTheBitmap) {
   TMapOfTest map;
   map.setObjectName("GeoMap1");

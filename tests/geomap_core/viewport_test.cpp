@@ -8,8 +8,8 @@ namespace {
 
 struct ViewOfImage : testing::Test {
   TFixedImageExtent Image{{1000, 800}};
-  TMapViewport View{Image};
-  void SetUp() override { View.SetControlSize({500, 400}); }
+  TFixedControlExtent Control{{500, 400}};
+  TMapViewport View{Image, Control};
 };
 
 TEST_F(ViewOfImage, StartsAtTheImageOriginWithTheInitialViewInTheHistory) {
