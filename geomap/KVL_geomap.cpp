@@ -92,7 +92,8 @@ void TGeoMap::Clear() {
 void TGeoMap::Paint() {
   if (FSuppressPaint) return;
   const TImageSize control = FView.ControlSize();
-  FRenderer.RenderMap(isVisible(), RenderEvents());
+  // The control's own state: a child of a window not shown yet draws, ready for the window.
+  FRenderer.RenderMap(!isHidden(), RenderEvents());
   if (FFrontBmp->Width() != control.Width || FFrontBmp->Height() != control.Height) {
     FFrontBmp->SetSize(control.Width, control.Height);
   }
@@ -124,6 +125,10 @@ void TGeoMap::mouseMoveEvent(QMouseEvent* Event) {
 void TGeoMap::mouseReleaseEvent(QMouseEvent* Event) {
   if (const TPlainMouseEvent e = Plain(*Event); e.Known)
     FMouse.MouseUp(e.Button, e.Shift, e.X, e.Y);
+}
+
+void TGeoMap::showEvent(QShowEvent*) {
+  if (FRenderer.PictureStale()) Paint();
 }
 
 void TGeoMap::hideEvent(QHideEvent* Event) {

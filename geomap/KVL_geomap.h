@@ -74,7 +74,8 @@ class TGeoMap : public QWidget {
   std::string Name() const { return objectName().toStdString(); }
 
   // Composes the picture in AuxBmp and copies it to the front buffer; nothing while
-  // SuppressPaint is true.
+  // SuppressPaint is true. A control hidden itself (not only by a window not shown yet) keeps its
+  // last map picture and draws the present one when it is shown.
   virtual void Paint();
   // What the screen shows: the last picture that Paint copied out.
   const TBitmap& FrontBuffer() const { return *FFrontBmp; }
@@ -429,6 +430,8 @@ class TGeoMap : public QWidget {
   void mouseReleaseEvent(QMouseEvent* Event) override;
   // A control that is hidden abandons the mouse box it waits for.
   void hideEvent(QHideEvent* Event) override;
+  // A control shown again draws what changed while it was hidden.
+  void showEvent(QShowEvent* Event) override;
 
  private:
   // OnDataLoading for the image room.

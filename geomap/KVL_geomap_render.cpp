@@ -84,6 +84,7 @@ void TMapRenderer::RenderMap(bool Visible, const TRenderEvents& Events) {
   TCanvas& canvas = FAuxBmp->Canvas();
   canvas.SetPenStyle(psSolid);
   canvas.SetPenMode(pmCopy);
+  FPictureStale = !Visible && !FImage.FileName().empty();
   if (FImage.FileName().empty()) {
     FillBackground(canvas, control);
     canvas.SetFontColor(FFrameColor);

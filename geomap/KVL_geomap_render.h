@@ -51,6 +51,9 @@ class TMapRenderer {
   // whether the control is shown (a hidden control keeps its last map picture).
   void RenderMap(bool Visible, const TRenderEvents& Events);
   const TBitmap& AuxBmp() const { return *FAuxBmp; }
+  // The last RenderMap left the map out because the control was hidden: the picture is not the
+  // control's present state.
+  bool PictureStale() const { return FPictureStale; }
 
   // ---- the scaled image cache ----
 
@@ -124,6 +127,7 @@ class TMapRenderer {
   TLandMarkPainter FSymbols;           // keeps its symbol and caption masks across frames
   std::unique_ptr<TBitmap> FAuxBmp;    // 15 bits per pixel
   std::unique_ptr<TBitmap> FImgCache;  // 15 bits per pixel
+  bool FPictureStale = false;
   double FCacheMag = 0.0;              // 0 = no cache
   bool FCacheAA = true;                // AntiAlias of the cache
   double FCacheMagLimit = kFullCacheMagLimit;

@@ -3,7 +3,10 @@
 // with its random thinning and the highlighted landmark, and views that make no sense.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -42,6 +45,62 @@ struct TSmallMap {
   }
   TColor Pixel(int32_t x, int32_t y) const { return Map.FrontBuffer().Canvas().Pixel(x, y); }
 };
+
+// Showing a control shows its current map, whatever was set while it was hidden: on the front
+// buffer and on the screen.
+TEST(Render, ShowingTheControlShowsItsCurrentMap) {
+  constexpr TColor kFirst = 0x000084;
+  constexpr TColor kSecond = 0x840000;
+  const auto setImage = [](TGeoMap& Map, TColor Colour) {
+    TBitmap picture(40, 30);
+    picture.Canvas().SetBrushColor(Colour);
+    picture.Canvas().FillRect(0, 0, 40, 30);
+    Map.SetMapBitmap(picture);
+  };
+  const struct {
+    const char* Order;
+    std::function<void(TGeoMap& Map, QWidget& Window)> Run;
+  } cases[] = {
+      {"set, then show",
+       [&](TGeoMap& Map, QWidget&) {
+         setImage(Map, kSecond);
+         Map.show();
+       }},
+      {"show, then set",
+       [&](TGeoMap& Map, QWidget&) {
+         Map.show();
+         setImage(Map, kSecond);
+       }},
+      {"hide, set, show",
+       [&](TGeoMap& Map, QWidget&) {
+         Map.show();
+         setImage(Map, kFirst);
+         Map.hide();
+         setImage(Map, kSecond);
+         Map.show();
+       }},
+      {"child of a window shown later",
+       [&](TGeoMap& Map, QWidget& Window) {
+         Map.setParent(&Window);
+         setImage(Map, kSecond);
+         Window.show();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Order);
+    QWidget window;
+    window.resize(100, 80);
+    TGeoMap map;  // goes before the window it may be a child of
+    map.resize(60, 50);
+    c.Run(map, window);
+    QApplication::processEvents();
+    ASSERT_TRUE(map.isVisible());
+    EXPECT_EQ(map.FrontBuffer().Canvas().Pixel(30, 25), kSecond);
+    const QRgb screen = map.grab().toImage().pixel(30, 25);
+    EXPECT_EQ(TColor(qRed(screen)) | TColor(qGreen(screen)) << 8 | TColor(qBlue(screen)) << 16,
+              kSecond);
+  }
+}
 
 TEST(Render, ImageCacheIsBuiltOnlyBelowTheLimitAndWhenStale) {
   TSmallMap s;
