@@ -174,8 +174,9 @@ class TGeoMap : public QWidget {
   int32_t LMRandomDisplayThreshold() const { return FLandMarks.LMRandomDisplayThreshold(); }
   void SetLMRandomDisplayThreshold(int32_t Value);
   double Magnification() const { return FView.Magnification(); }
-  // Values outside kMinMagnification ... kMaxMagnification are clamped; NaN and values <= 0 are
-  // ignored. TopLeft is not adjusted.
+  // Values outside kMinMagnification ... Viewport().MaxMagnification() (one map image pixel
+  // covers the whole control) are clamped; NaN and values <= 0 are ignored. TopLeft is not
+  // adjusted.
   void SetMagnification(double Value);
   const std::string& MapImgFile() const { return FImage.FileName(); }
   // Loads the map image file Name (OnMapImageRequest may name the file actually read; see

@@ -11,8 +11,14 @@ TMapViewport::TMapViewport(const TMapImageExtent& Image, const TControlExtent& C
 
 bool TMapViewport::SetMagnification(double Value) {
   if (!(Value > 0.0)) return false;  // also refuses NaN
-  FMagnify = std::clamp(Value, kMinMagnification, kMaxMagnification);
+  FMagnify = std::clamp(Value, kMinMagnification, MaxMagnification());
   return true;
+}
+
+double TMapViewport::MaxMagnification() const {
+  const TImageSize control = ControlSize();
+  const double longerSide = std::max({control.Width, control.Height, 1});
+  return std::min(longerSide, kMaxMagnification);
 }
 
 void TMapViewport::SetConfinePanToMapImage(bool Value) {
@@ -63,7 +69,7 @@ bool TMapViewport::ZoomFitPage() {
   const double byHeight = double(control.Height) / image.Height;
   // The height ratio wins only when strictly smaller.
   const double fit = byHeight < byWidth ? byHeight : byWidth;
-  if (fit > 0.0) FMagnify = std::clamp(fit, kMinMagnification, kMaxMagnification);
+  if (fit > 0.0) FMagnify = std::clamp(fit, kMinMagnification, MaxMagnification());
   FTopLeft = TPoint{0, 0};
   return true;
 }

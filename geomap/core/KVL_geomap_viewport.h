@@ -31,7 +31,8 @@ class TFixedControlExtent final : public TControlExtent {
 class TMapViewport {
  public:
   static constexpr int32_t kZoomHistorySize = 16;
-  // The accepted range of Magnification, control pixels per map image pixel.
+  // The accepted range of Magnification, control pixels per map image pixel. Within it the
+  // largest magnification also depends on the control's size: see MaxMagnification.
   static constexpr double kMinMagnification = 1e-4;
   static constexpr double kMaxMagnification = 1e4;
 
@@ -51,9 +52,13 @@ class TMapViewport {
   // Taken without any clamping.
   void SetTopLeft(TPoint Value) { FTopLeft = Value; }
   double Magnification() const { return FMagnify; }
-  // Values outside kMinMagnification ... kMaxMagnification are clamped; NaN and values <= 0 are
+  // Values outside kMinMagnification ... MaxMagnification() are clamped; NaN and values <= 0 are
   // ignored (the result is then false).
   bool SetMagnification(double Value);
+  // The largest magnification for the control's present size: one map image pixel covers the
+  // whole control (its longer side, taken as at least 1 control pixel), so that the view always
+  // shows an image pixel; further zooming could show nothing more. Never above kMaxMagnification.
+  double MaxMagnification() const;
   // Control pixels, as the control has it now.
   TImageSize ControlSize() const { return FControl.ControlSize(); }
   bool ConfinePanToMapImage() const { return FConfinePan; }

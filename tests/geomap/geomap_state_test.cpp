@@ -95,8 +95,8 @@ TEST(GeoMapState, OutOfRangeValuesAreClampedOrIgnored) {
        [&] { return map.LMRandomDisplayThreshold(); }, 1001.0},
       {[&] { map.SetMagnification(0.0); }, [&] { return map.Magnification(); }, 1.0},
       {[&] { map.SetMagnification(nan); }, [&] { return map.Magnification(); }, 1.0},
-      {[&] { map.SetMagnification(1e9); }, [&] { return map.Magnification(); },
-       TGeoMap::kMaxMagnification},
+      // one map image pixel covers the 500 x 400 control
+      {[&] { map.SetMagnification(1e9); }, [&] { return map.Magnification(); }, 500.0},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     cases[i].Set();

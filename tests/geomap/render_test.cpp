@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "KVL_geomap.h"
@@ -231,6 +232,38 @@ TEST(Render, ViewsThatMakeNoSenseDrawWithoutCrashing) {
   s.Map.SetShowGraticule(sgPointsAndLines);
   s.Map.Paint();
   EXPECT_EQ(s.Map.FrontBuffer().Width(), 1);
+}
+
+// At the largest magnification the control still shows the map: its centre shows the image pixel
+// that ControlToMapImage names there, on a square-ish control, on a long narrow one, and on one
+// made smaller after zooming in.
+TEST(Render, LargestMagnificationShowsTheImagePixelUnderTheCentre) {
+  constexpr int32_t kSide = 16;
+  // Every pixel of the image its own colour, kept apart by the 15-bit work bitmaps.
+  const auto colourOf = [](TPoint P) { return TColor(P.X << 4 | P.Y << 12 | 0x840000); };
+  TBitmap image(kSide, kSide);
+  for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t x = 0; x < kSide; ++x) image.Canvas().SetPixel(x, y, colourOf({x, y}));
+  }
+  const struct {
+    TImageSize Zoomed, Shown;  // the control's size when zooming in, and afterwards
+  } cases[] = {{{50, 40}, {50, 40}}, {{300, 100}, {300, 100}}, {{500, 400}, {90, 60}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Zoomed.Width) + " then " + std::to_string(c.Shown.Width));
+    TGeoMap map;
+    map.resize(c.Zoomed.Width, c.Zoomed.Height);
+    map.show();
+    map.SetMapBitmap(image);
+    map.SetTopLeft({5, 9});
+    map.SetMagnification(TGeoMap::kMaxMagnification);
+    map.resize(c.Shown.Width, c.Shown.Height);
+    map.Paint();
+    const TPoint centre{c.Shown.Width / 2, c.Shown.Height / 2};
+    const TPoint pixel = map.ControlToMapImage(centre);
+    EXPECT_EQ(map.FrontBuffer().Canvas().Pixel(centre.X, centre.Y), Shown(colourOf(pixel)))
+        << "image pixel " << pixel.X << "," << pixel.Y << " at magnification "
+        << map.Magnification();
+  }
 }
 
 // Landmarks on a 20000 x 100 image shown at magnification 0.5: the view holds longitudes
