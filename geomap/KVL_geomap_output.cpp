@@ -132,6 +132,8 @@ TPrinter& TMapOutput::OpenPrinter() const {
 
 void TMapOutput::PrintIt(const TMapViewport& View, double ScaleF,
                          const TRenderEvents& Events) const {
+  // Checked before the job begins: such a scale would print a blank sheet.
+  if (!IsScale(ScaleF)) Fail("invalid print scale");
   if (!FPrinter) Fail("no printer");
   if (FPrinter->Printing()) Fail("printer busy");
   if (!FPrinter->BeginDoc()) Fail("cannot open the printer");

@@ -16,7 +16,8 @@
 // are rendered at magnification 1 (landmark symbols and captions keep their size relative to the
 // map image pixels), or smaller when the window has more than kMaxPrintPixels pixels (but not
 // below the least Magnification). A scale that is not positive, a window or an area without
-// extent prints nothing.
+// extent prints nothing on an open printer; PrintIt, which begins a job of its own, refuses such
+// a scale.
 #pragma once
 
 #include <cstdint>
@@ -74,7 +75,8 @@ class TMapOutput {
                                  int32_t& Height);
   // Begins a job on the printer, prints the control's view as the first form of
   // CopyToOpenPrinter does at the painter's origin, and ends the job: one sheet.
-  // EKVLGeoMapError when there is no printer, its job is open already or it cannot be begun.
+  // EKVLGeoMapError, with no job begun, when ScaleF is not a finite positive number ("invalid
+  // print scale"), there is no printer, its job is open already or it cannot be begun.
   void PrintIt(const TMapViewport& View, double ScaleF, const TRenderEvents& Events) const;
   // The control's view (what it shows, without the frame, at its magnification) at ScaleF, with
   // its top-left corner at (x, y); afterwards (x, y) is the print's bottom-right corner, where
