@@ -61,9 +61,13 @@ class TMapOutput {
 
   // The map seen from TopLeft (map image pixels) at MagFact (clamped as the control's
   // Magnification), Width x Height pixels, drawn into DestBmp at (PosHoriz, PosVert) without a
-  // frame; what falls outside DestBmp is cut off, the rest of DestBmp is kept. Nothing for a
-  // MagFact that is NaN or not positive, or an empty area. EKVLGeoMapError "insufficient memory"
-  // when the picture cannot be held.
+  // frame; the rest of DestBmp is kept. Only the part of the area within DestBmp is rendered, so
+  // an area of any size costs what the bitmap holds: the part is drawn as a view of its own, from
+  // the map image pixel at its top-left corner (rounded), as a control of the part's size would
+  // show it (a landmark beyond the part does not reach into it; the render events draw on the
+  // part's picture). Where the area lies within DestBmp this is the whole area's picture. Nothing
+  // for a MagFact that is NaN or not positive, or an area that misses DestBmp. EKVLGeoMapError
+  // "insufficient memory" when the picture cannot be held.
   void CopyToBMP(TBitmap& DestBmp, TPoint TopLeft, double MagFact, int32_t PosHoriz,
                  int32_t PosVert, int32_t Width, int32_t Height, const TRenderEvents& Events) const;
 
