@@ -31,7 +31,6 @@ class TMouseMap : public TGeoMap {
     SetMapBitmap(image);
     OnZoomPan = [this](void*) { ++ZoomPans; };
     show();
-    Paint();  // the picture of the shown control: the one drawn while showing it leaves the map out
   }
   QImage Screen() const { return FrontBuffer().Image().copy(); }
   int ZoomPans = 0;
