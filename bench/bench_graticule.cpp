@@ -62,13 +62,13 @@ void Calibrate(TGeoCalibration& Calib, TCalibModel Model) {
 
 struct TBench {
   TFixedImageExtent Image{kMap};
+  TFixedControlExtent Control{kControl};
   TGeoCalibration Calib{Image};
-  TMapViewport View{Image};
+  TMapViewport View{Image, Control};
   TBitmap Bitmap{kControl.Width, kControl.Height, pf15bit};
 
   explicit TBench(TCalibModel Model) {
     Calibrate(Calib, Model);
-    View.SetControlSize(kControl);
     View.SetMagnification(kFitMag);
   }
   void Draw(TShowGrat Show) {

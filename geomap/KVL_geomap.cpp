@@ -81,11 +81,6 @@ TGeoMap::TGeoMap(QWidget* AOwner)
 
 TGeoMap::~TGeoMap() = default;
 
-TMapViewport& TGeoMap::View() {
-  FView.SetControlSize(TImageSize{width(), height()});
-  return FView;
-}
-
 void TGeoMap::Clear() {
   ClearCalibData();
   FCalib.StoreCalibModel(cmUndefined);
@@ -97,8 +92,9 @@ void TGeoMap::Clear() {
 
 void TGeoMap::Paint() {
   if (FSuppressPaint) return;
-  const TImageSize control = View().ControlSize();
-  FRenderer.RenderMap(isVisible(), RenderEvents());
+  const TImageSize control = FView.ControlSize();
+  // The control's own state: a child of a window not shown yet draws, ready for the window.
+  FRenderer.RenderMap(!isHidden(), RenderEvents());
   if (FFrontBmp->Width() != control.Width || FFrontBmp->Height() != control.Height) {
     FFrontBmp->SetSize(control.Width, control.Height);
   }
@@ -115,10 +111,7 @@ void TGeoMap::paintEvent(QPaintEvent* Event) {
   painter.drawImage(area.topLeft(), FFrontBmp->Image(), area);
 }
 
-void TGeoMap::resizeEvent(QResizeEvent*) {
-  View();  // the mouse reads the size even while SuppressPaint holds the picture back
-  Paint();
-}
+void TGeoMap::resizeEvent(QResizeEvent*) { Paint(); }
 
 void TGeoMap::mousePressEvent(QMouseEvent* Event) {
   if (const TPlainMouseEvent e = Plain(*Event); e.Known)
@@ -133,6 +126,10 @@ void TGeoMap::mouseMoveEvent(QMouseEvent* Event) {
 void TGeoMap::mouseReleaseEvent(QMouseEvent* Event) {
   if (const TPlainMouseEvent e = Plain(*Event); e.Known)
     FMouse.MouseUp(e.Button, e.Shift, e.X, e.Y);
+}
+
+void TGeoMap::showEvent(QShowEvent*) {
+  if (FRenderer.PictureStale()) Paint();
 }
 
 void TGeoMap::hideEvent(QHideEvent* Event) {

@@ -74,7 +74,8 @@ class TGeoMap : public QWidget {
   std::string Name() const { return objectName().toStdString(); }
 
   // Composes the picture in AuxBmp and copies it to the front buffer; nothing while
-  // SuppressPaint is true.
+  // SuppressPaint is true. A control hidden itself (not only by a window not shown yet) keeps its
+  // last map picture and draws the present one when it is shown.
   virtual void Paint();
   // What the screen shows: the last picture that Paint copied out.
   const TBitmap& FrontBuffer() const { return *FFrontBmp; }
@@ -173,8 +174,9 @@ class TGeoMap : public QWidget {
   int32_t LMRandomDisplayThreshold() const { return FLandMarks.LMRandomDisplayThreshold(); }
   void SetLMRandomDisplayThreshold(int32_t Value);
   double Magnification() const { return FView.Magnification(); }
-  // Values outside kMinMagnification ... kMaxMagnification are clamped; NaN and values <= 0 are
-  // ignored. TopLeft is not adjusted.
+  // Values outside kMinMagnification ... Viewport().MaxMagnification() (one map image pixel
+  // covers the whole control) are clamped; NaN and values <= 0 are ignored. TopLeft is not
+  // adjusted.
   void SetMagnification(double Value);
   const std::string& MapImgFile() const { return FImage.FileName(); }
   // Loads the map image file Name (OnMapImageRequest may name the file actually read; see
@@ -203,7 +205,7 @@ class TGeoMap : public QWidget {
   void ClearZoomHistory() { FView.ClearZoomHistory(); }
   // Stores the current view in the zoom history, for views that an application sets itself.
   void PushZoomHistory() { FView.PushZoomHistory(); }
-  void PanMapToFillWindow() { View().PanMapToFillWindow(); }
+  void PanMapToFillWindow() { FView.PanMapToFillWindow(); }
   // Fits the whole image into the control; without an image (a side of 0 pixels) nothing
   // changes and nothing is drawn.
   void ZoomFitPage();
@@ -382,9 +384,9 @@ class TGeoMap : public QWidget {
   void SetPrinter(TPrinter* Value) { FOutput.SetPrinter(Value); }
   void CopyToClipboard() const { FOutput.CopyToClipboard(TImageSize{width(), height()}); }
   void CopyEntireMapToClipboard() { FOutput.CopyEntireMapToClipboard(RenderEvents()); }
-  void PrintIt(double ScaleF) { FOutput.PrintIt(View(), ScaleF, RenderEvents()); }
+  void PrintIt(double ScaleF) { FOutput.PrintIt(FView, ScaleF, RenderEvents()); }
   void CopyToOpenPrinter(int32_t& x, int32_t& y, double ScaleF) {
-    FOutput.CopyToOpenPrinter(View(), x, y, ScaleF, RenderEvents());
+    FOutput.CopyToOpenPrinter(FView, x, y, ScaleF, RenderEvents());
   }
   void CopyToOpenPrinter(const TRect& MapWindow, int32_t Scale, int32_t PosHoriz, int32_t PosVert) {
     FOutput.CopyToOpenPrinter(MapWindow, Scale, PosHoriz, PosVert, RenderEvents());
@@ -429,6 +431,8 @@ class TGeoMap : public QWidget {
   void mouseReleaseEvent(QMouseEvent* Event) override;
   // A control that is hidden abandons the mouse box it waits for.
   void hideEvent(QHideEvent* Event) override;
+  // A control shown again draws what changed while it was hidden.
+  void showEvent(QShowEvent* Event) override;
 
  private:
   // OnDataLoading for the image room.
@@ -442,17 +446,26 @@ class TGeoMap : public QWidget {
   // After a calibration was read with its map image: the repaint.
   TCalFileResult TakeReadCalibration(TCalFileResult Result);
 
-  // The viewport told the control's size: the widget's geometry is the one home of that size.
-  TMapViewport& View();
   // The render events with the control as their sender.
   TRenderEvents RenderEvents() {
     return {this, &OnBeforeRenderData, &OnDataRendered, &OnDrawLandmark};
   }
 
-  // The image comes first: the calibration and the viewport read its size.
+  // The control's size as the viewport reads it: the widget's geometry is its one home.
+  class TWidgetExtent final : public TControlExtent {
+   public:
+    explicit TWidgetExtent(const QWidget& Widget) : FWidget(Widget) {}
+    TImageSize ControlSize() const override { return {FWidget.width(), FWidget.height()}; }
+
+   private:
+    const QWidget& FWidget;
+  };
+
+  // The image and the widget's extent come first: the calibration and the viewport read them.
   TMapImage FImage;
+  TWidgetExtent FExtent{*this};
   TGeoCalibration FCalib{FImage};
-  TMapViewport FView{FImage};
+  TMapViewport FView{FImage, FExtent};
   TLandMarkStore FLandMarks;
   TMapRenderer FRenderer{FImage, FCalib, FView, FLandMarks};
   TMapOutput FOutput{FImage, FRenderer};

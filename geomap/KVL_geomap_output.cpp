@@ -23,10 +23,9 @@ class TOutputPicture {
  public:
   TOutputPicture(const TMapImage& Image, const TMapRenderer& Settings, TPoint TopLeft, double Mag,
                  TImageSize Size)
-      : FView(Image), FRenderer(Settings, FView) {
+      : FSize(Size), FView(Image, FSize), FRenderer(Settings, FView) {
     FView.SetTopLeft(TopLeft);
     FView.SetMagnification(Mag);
-    FView.SetControlSize(Size);
     // A map copy has no control around it; and a cache of the whole image would cost more than
     // the one picture it serves.
     FRenderer.SetFrameStyle(fsNone);
@@ -39,6 +38,7 @@ class TOutputPicture {
   }
 
  private:
+  TFixedControlExtent FSize;
   TMapViewport FView;
   TMapRenderer FRenderer;
 };
@@ -105,10 +105,23 @@ void TMapOutput::CopyToBMP(TBitmap& DestBmp, TPoint TopLeft, double MagFact, int
                            int32_t PosVert, int32_t Width, int32_t Height,
                            const TRenderEvents& Events) const {
   if (!IsScale(MagFact) || Width <= 0 || Height <= 0) return;
+  // Only the part of the area that DestBmp holds is rendered, so that the cost follows the
+  // bitmap, not the area.
+  const int64_t left = std::max<int64_t>(PosHoriz, 0);
+  const int64_t top = std::max<int64_t>(PosVert, 0);
+  const int64_t right = std::min<int64_t>(int64_t{PosHoriz} + Width, DestBmp.Width());
+  const int64_t bottom = std::min<int64_t>(int64_t{PosVert} + Height, DestBmp.Height());
+  if (right <= left || bottom <= top) return;
+  // That part seen as a view of its own, from the map image pixel at its top-left corner.
+  const double skippedX = (left - PosHoriz) / MagFact;
+  const double skippedY = (top - PosVert) / MagFact;
+  const TPoint from{ClampToInt32(std::nearbyint(TopLeft.X + skippedX)),
+                    ClampToInt32(std::nearbyint(TopLeft.Y + skippedY))};
+  const TImageSize part{static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
   AllocateOrFail(FName, [&] {
-    TOutputPicture picture(FImage, FRenderer, TopLeft, MagFact, TImageSize{Width, Height});
-    DestBmp.Canvas().CopyRect(PosHoriz, PosVert, Width, Height, picture.Render(Events).Canvas(), 0,
-                              0);
+    TOutputPicture picture(FImage, FRenderer, from, MagFact, part);
+    DestBmp.Canvas().CopyRect(static_cast<int32_t>(left), static_cast<int32_t>(top), part.Width,
+                              part.Height, picture.Render(Events).Canvas(), 0, 0);
   });
 }
 
@@ -132,6 +145,8 @@ TPrinter& TMapOutput::OpenPrinter() const {
 
 void TMapOutput::PrintIt(const TMapViewport& View, double ScaleF,
                          const TRenderEvents& Events) const {
+  // Checked before the job begins: such a scale would print a blank sheet.
+  if (!IsScale(ScaleF)) Fail("invalid print scale");
   if (!FPrinter) Fail("no printer");
   if (FPrinter->Printing()) Fail("printer busy");
   if (!FPrinter->BeginDoc()) Fail("cannot open the printer");

@@ -16,7 +16,8 @@
 // are rendered at magnification 1 (landmark symbols and captions keep their size relative to the
 // map image pixels), or smaller when the window has more than kMaxPrintPixels pixels (but not
 // below the least Magnification). A scale that is not positive, a window or an area without
-// extent prints nothing.
+// extent prints nothing on an open printer; PrintIt, which begins a job of its own, refuses such
+// a scale.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +61,13 @@ class TMapOutput {
 
   // The map seen from TopLeft (map image pixels) at MagFact (clamped as the control's
   // Magnification), Width x Height pixels, drawn into DestBmp at (PosHoriz, PosVert) without a
-  // frame; what falls outside DestBmp is cut off, the rest of DestBmp is kept. Nothing for a
-  // MagFact that is NaN or not positive, or an empty area. EKVLGeoMapError "insufficient memory"
-  // when the picture cannot be held.
+  // frame; the rest of DestBmp is kept. Only the part of the area within DestBmp is rendered, so
+  // an area of any size costs what the bitmap holds: the part is drawn as a view of its own, from
+  // the map image pixel at its top-left corner (rounded), as a control of the part's size would
+  // show it (a landmark beyond the part does not reach into it; the render events draw on the
+  // part's picture). Where the area lies within DestBmp this is the whole area's picture. Nothing
+  // for a MagFact that is NaN or not positive, or an area that misses DestBmp. EKVLGeoMapError
+  // "insufficient memory" when the picture cannot be held.
   void CopyToBMP(TBitmap& DestBmp, TPoint TopLeft, double MagFact, int32_t PosHoriz,
                  int32_t PosVert, int32_t Width, int32_t Height, const TRenderEvents& Events) const;
 
@@ -74,7 +79,8 @@ class TMapOutput {
                                  int32_t& Height);
   // Begins a job on the printer, prints the control's view as the first form of
   // CopyToOpenPrinter does at the painter's origin, and ends the job: one sheet.
-  // EKVLGeoMapError when there is no printer, its job is open already or it cannot be begun.
+  // EKVLGeoMapError, with no job begun, when ScaleF is not a finite positive number ("invalid
+  // print scale"), there is no printer, its job is open already or it cannot be begun.
   void PrintIt(const TMapViewport& View, double ScaleF, const TRenderEvents& Events) const;
   // The control's view (what it shows, without the frame, at its magnification) at ScaleF, with
   // its top-left corner at (x, y); afterwards (x, y) is the print's bottom-right corner, where

@@ -108,6 +108,7 @@ void TMapRenderer::Compose(bool Visible, const TRenderEvents& Events) {
   TCanvas& canvas = FAuxBmp->Canvas();
   canvas.SetPenStyle(psSolid);
   canvas.SetPenMode(pmCopy);
+  FPictureStale = !Visible && !FImage.FileName().empty();
   if (FImage.FileName().empty()) {
     FillBackground(canvas, control);
     canvas.SetFontColor(FFrameColor);
@@ -168,8 +169,11 @@ TMapRenderer::TImageWindow TMapRenderer::ImageWindow(TImageSize Control) const {
   }
   const int64_t right = RoundPixel(Control.Width / mag + topLeft.X);
   const int64_t bottom = RoundPixel(Control.Height / mag + topLeft.Y);
-  return TImageWindow{&FImage.Bitmap(), topLeft.X, topLeft.Y, ClampToInt32(right - topLeft.X),
-                      ClampToInt32(bottom - topLeft.Y)};
+  // A side of less than half an image pixel (a long, narrow control, or one made smaller at a
+  // large magnification) still lies within the pixel at TopLeft: that pixel fills it.
+  return TImageWindow{&FImage.Bitmap(), topLeft.X, topLeft.Y,
+                      ClampToInt32(std::max<int64_t>(right - topLeft.X, 1)),
+                      ClampToInt32(std::max<int64_t>(bottom - topLeft.Y, 1))};
 }
 
 bool TMapRenderer::ImageCoversControl(TImageSize Control) const {

@@ -58,6 +58,9 @@ class TMapRenderer {
   const TBitmap& AuxBmp() const { return *FAuxBmp; }
   // Name quoted in error messages: Component "Name": reason.
   void SetName(const std::string& AName) { FName = AName; }
+  // The last RenderMap left the map out because the control was hidden: the picture is not the
+  // control's present state.
+  bool PictureStale() const { return FPictureStale; }
 
   // ---- the scaled image cache ----
 
@@ -133,6 +136,7 @@ class TMapRenderer {
   TLandMarkPainter FSymbols;           // keeps its symbol and caption masks across frames
   std::unique_ptr<TBitmap> FAuxBmp;    // 15 bits per pixel
   std::unique_ptr<TBitmap> FImgCache;  // 15 bits per pixel
+  bool FPictureStale = false;
   double FCacheMag = 0.0;              // 0 = no cache
   bool FCacheAA = true;                // AntiAlias of the cache
   double FCacheMagLimit = kFullCacheMagLimit;

@@ -80,18 +80,18 @@ void TGeoMap::ZoomHistory(int32_t Index) {
 }
 
 void TGeoMap::ZoomFitPage() {
-  if (View().ZoomFitPage()) Paint();
+  if (FView.ZoomFitPage()) Paint();
 }
 
 void TGeoMap::BringMapPixelToCenter(TPoint APoint) {
-  View().BringMapPixelToCenter(APoint);
+  FView.BringMapPixelToCenter(APoint);
   Paint();
 }
 
 void TGeoMap::BringLocationToCenter(double Latitude, double Longitude) {
   int32_t x = 0, y = 0;
   if (!CalcPixelCoords(Latitude, Longitude, x, y)) return;
-  View().BringImagePixelToCenterWithin(TPoint{x, y});
+  FView.BringImagePixelToCenterWithin(TPoint{x, y});
   Paint();
 }
 

@@ -4,12 +4,21 @@
 
 #include "KVL_geomap_calibration_conversion.h"
 
-TMapViewport::TMapViewport(const TMapImageExtent& Image) : FImage(Image) { ClearZoomHistory(); }
+TMapViewport::TMapViewport(const TMapImageExtent& Image, const TControlExtent& Control)
+    : FImage(Image), FControl(Control) {
+  ClearZoomHistory();
+}
 
 bool TMapViewport::SetMagnification(double Value) {
   if (!(Value > 0.0)) return false;  // also refuses NaN
-  FMagnify = std::clamp(Value, kMinMagnification, kMaxMagnification);
+  FMagnify = std::clamp(Value, kMinMagnification, MaxMagnification());
   return true;
+}
+
+double TMapViewport::MaxMagnification() const {
+  const TImageSize control = ControlSize();
+  const double longerSide = std::max({control.Width, control.Height, 1});
+  return std::min(longerSide, kMaxMagnification);
 }
 
 void TMapViewport::SetConfinePanToMapImage(bool Value) {
@@ -43,9 +52,10 @@ bool TMapViewport::ZoomHistory(int32_t Index) {
 
 void TMapViewport::PanMapToFillWindow() {
   const TImageSize image = FImage.MapImageSize();
-  const double a = image.Width - FControlSize.Width / FMagnify;
+  const TImageSize control = ControlSize();
+  const double a = image.Width - control.Width / FMagnify;
   if (FTopLeft.X > a) FTopLeft.X = RoundPixel(a);
-  const double b = image.Height - FControlSize.Height / FMagnify;
+  const double b = image.Height - control.Height / FMagnify;
   if (FTopLeft.Y > b) FTopLeft.Y = RoundPixel(b);
   FTopLeft.X = std::max(FTopLeft.X, 0);
   FTopLeft.Y = std::max(FTopLeft.Y, 0);
@@ -54,18 +64,20 @@ void TMapViewport::PanMapToFillWindow() {
 bool TMapViewport::ZoomFitPage() {
   const TImageSize image = FImage.MapImageSize();
   if (image.Width <= 0 || image.Height <= 0) return false;
-  const double byWidth = double(FControlSize.Width) / image.Width;
-  const double byHeight = double(FControlSize.Height) / image.Height;
+  const TImageSize control = ControlSize();
+  const double byWidth = double(control.Width) / image.Width;
+  const double byHeight = double(control.Height) / image.Height;
   // The height ratio wins only when strictly smaller.
   const double fit = byHeight < byWidth ? byHeight : byWidth;
-  if (fit > 0.0) FMagnify = std::clamp(fit, kMinMagnification, kMaxMagnification);
+  if (fit > 0.0) FMagnify = std::clamp(fit, kMinMagnification, MaxMagnification());
   FTopLeft = TPoint{0, 0};
   return true;
 }
 
 TPoint TMapViewport::HalfViewInImagePixels() const {
-  return TPoint{RoundPixel(FControlSize.Width / FMagnify / 2.0),
-                RoundPixel(FControlSize.Height / FMagnify / 2.0)};
+  const TImageSize control = ControlSize();
+  return TPoint{RoundPixel(control.Width / FMagnify / 2.0),
+                RoundPixel(control.Height / FMagnify / 2.0)};
 }
 
 void TMapViewport::BringMapPixelToCenter(TPoint APoint) {

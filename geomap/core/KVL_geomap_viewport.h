@@ -1,18 +1,38 @@
 // TMapViewport: which part of the map image the control shows, and how large. The view is the
 // pair TopLeft (the map image pixel at the control's top-left corner) and Magnification (control
-// pixels per map image pixel); the viewport also keeps the control's size, the ring of the last
-// kZoomHistorySize views, and the operations that fit, confine and centre the view. It draws
-// nothing and raises no event: the control repaints after the operations that change the view.
+// pixels per map image pixel); the viewport also keeps the ring of the last kZoomHistorySize
+// views, and the operations that fit, confine and centre the view. It reads the control's size
+// and the map image's size where they live, at each use. It draws nothing and raises no event:
+// the control repaints after the operations that change the view.
 #pragma once
 
 #include <cstdint>
 
 #include "KVL_geomap_types.h"
 
+// What the viewport reads of the control: its size. The size lives with the control; the viewport
+// reads it at each use, so no copy of it can fall out of step.
+class TControlExtent {
+ public:
+  virtual ~TControlExtent() = default;
+  // Width x Height, control pixels.
+  virtual TImageSize ControlSize() const = 0;
+};
+
+// A control of fixed size, for views without a widget (output pictures, tools, tests).
+class TFixedControlExtent final : public TControlExtent {
+ public:
+  TFixedControlExtent() = default;
+  explicit TFixedControlExtent(TImageSize ASize) : Size(ASize) {}
+  TImageSize ControlSize() const override { return Size; }
+  TImageSize Size;
+};
+
 class TMapViewport {
  public:
   static constexpr int32_t kZoomHistorySize = 16;
-  // The accepted range of Magnification, control pixels per map image pixel.
+  // The accepted range of Magnification, control pixels per map image pixel. Within it the
+  // largest magnification also depends on the control's size: see MaxMagnification.
   static constexpr double kMinMagnification = 1e-4;
   static constexpr double kMaxMagnification = 1e4;
 
@@ -24,20 +44,23 @@ class TMapViewport {
     friend bool operator==(const TZoomEntry&, const TZoomEntry&) = default;
   };
 
-  // The map image must outlive the viewport; its size is read at each use. The history starts
-  // with the initial view as its only entry.
-  explicit TMapViewport(const TMapImageExtent& Image);
+  // The map image and the control must outlive the viewport; their sizes are read at each use.
+  // The history starts with the initial view as its only entry.
+  TMapViewport(const TMapImageExtent& Image, const TControlExtent& Control);
 
   TPoint TopLeft() const { return FTopLeft; }
   // Taken without any clamping.
   void SetTopLeft(TPoint Value) { FTopLeft = Value; }
   double Magnification() const { return FMagnify; }
-  // Values outside kMinMagnification ... kMaxMagnification are clamped; NaN and values <= 0 are
+  // Values outside kMinMagnification ... MaxMagnification() are clamped; NaN and values <= 0 are
   // ignored (the result is then false).
   bool SetMagnification(double Value);
-  // Control pixels.
-  TImageSize ControlSize() const { return FControlSize; }
-  void SetControlSize(TImageSize Size) { FControlSize = Size; }
+  // The largest magnification for the control's present size: one map image pixel covers the
+  // whole control (its longer side, taken as at least 1 control pixel), so that the view always
+  // shows an image pixel; further zooming could show nothing more. Never above kMaxMagnification.
+  double MaxMagnification() const;
+  // Control pixels, as the control has it now.
+  TImageSize ControlSize() const { return FControl.ControlSize(); }
   bool ConfinePanToMapImage() const { return FConfinePan; }
   // Taking true confines the view at once (PanMapToFillWindow).
   void SetConfinePanToMapImage(bool Value);
@@ -80,9 +103,9 @@ class TMapViewport {
 
  private:
   const TMapImageExtent& FImage;
+  const TControlExtent& FControl;
   TPoint FTopLeft;
   double FMagnify = 1.0;
-  TImageSize FControlSize;
   bool FConfinePan = true;
   TArray1<TZoomEntry, kZoomHistorySize> FZoomStack;
   int32_t FZStackPoi = 1;  // slot the next entry goes to

@@ -95,8 +95,8 @@ TEST(GeoMapState, OutOfRangeValuesAreClampedOrIgnored) {
        [&] { return map.LMRandomDisplayThreshold(); }, 1001.0},
       {[&] { map.SetMagnification(0.0); }, [&] { return map.Magnification(); }, 1.0},
       {[&] { map.SetMagnification(nan); }, [&] { return map.Magnification(); }, 1.0},
-      {[&] { map.SetMagnification(1e9); }, [&] { return map.Magnification(); },
-       TGeoMap::kMaxMagnification},
+      // one map image pixel covers the 500 x 400 control
+      {[&] { map.SetMagnification(1e9); }, [&] { return map.Magnification(); }, 500.0},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     cases[i].Set();
@@ -225,6 +225,30 @@ TEST(GeoMapState, PanConfinesTheViewAndZoomFitPageFitsTheImage) {
   EXPECT_EQ(map.Magnification(), 0.125);
   EXPECT_EQ(map.TopLeft(), (TPoint{7, 7}));
   EXPECT_EQ(map.Draws, 0);
+}
+
+// The control's size has one home, the widget: every view operation reads it there, also on a
+// control that never composed a picture (hidden, painting held back) or was resized meanwhile.
+TEST(GeoMapState, ViewOperationsReadTheControlSizeWhereItLives) {
+  const struct {
+    TImageSize Control;
+    TPoint Confined;
+  } cases[] = {{{500, 400}, {500, 600}}, {{100, 200}, {900, 800}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Control.Width);
+    TMapOfTest confined, filled;
+    for (TMapOfTest* map : {&confined, &filled}) {
+      map->SetSuppressPaint(true);
+      map->SetImageSize(1000, 1000);
+      map->resize(c.Control.Width, c.Control.Height);
+      map->SetTopLeft({900, 900});
+    }
+    EXPECT_EQ(confined.Viewport().ControlSize(), c.Control);
+    confined.SetConfinePanToMapImage(true);
+    filled.PanMapToFillWindow();
+    EXPECT_EQ(confined.TopLeft(), c.Confined);
+    EXPECT_EQ(filled.TopLeft(), c.Confined);
+  }
 }
 
 TEST(GeoMapState, ClearEmptiesCalibrationAndImageButKeepsTheBitmap) {

@@ -33,12 +33,12 @@ TGraticuleStyle Style(TShowGrat Show, double GratLineDist = 0.0, double UTMGridD
 // A map image of a given size with its calibration and a view of it.
 struct TScene {
   TFixedImageExtent Image;
+  TFixedControlExtent Control;
   TGeoCalibration Calib{Image};
-  TMapViewport View{Image};
+  TMapViewport View{Image, Control};
 
-  TScene(TImageSize ImageSize, TImageSize Control, double Mag, TPoint TopLeft = {})
-      : Image(ImageSize) {
-    View.SetControlSize(Control);
+  TScene(TImageSize ImageSize, TImageSize ControlSize, double Mag, TPoint TopLeft = {})
+      : Image(ImageSize), Control(ControlSize) {
     View.SetMagnification(Mag);
     View.SetTopLeft(TopLeft);
   }

@@ -31,7 +31,6 @@ class TMouseMap : public TGeoMap {
     SetMapBitmap(image);
     OnZoomPan = [this](void*) { ++ZoomPans; };
     show();
-    Paint();  // the picture of the shown control: the one drawn while showing it leaves the map out
   }
   QImage Screen() const { return FrontBuffer().Image().copy(); }
   int ZoomPans = 0;
@@ -229,7 +228,8 @@ TEST(GeoMapMouse, ZoomDragZoomsAboutTheCentreWithinTheMagnificationRange) {
       {{250, 200}, {250, 100}, 1, {{50, 40}, 1.25}},  // factor 1 + 100 / 400
       {{250, 200}, {250, 100}, 2, {{90, 72}, 1.5625}},
       {{250, 200}, {500, 200}, 1, {{6, 5}, 1.025}},  // sideways counts 0.05 as much
-      {{250, 400}, {250, 0}, 20, {{250 - 0, 200 - 0}, TGeoMap::kMaxMagnification}},
+      // up to the largest magnification, where one image pixel covers the 500-pixel side
+      {{250, 400}, {250, 0}, 20, {{250 - 0, 200 - 0}, 500.0}},
       {{500, 0}, {0, 400}, 1, {{250 - 2'500'000, 200 - 2'000'000}, TGeoMap::kMinMagnification}},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -136,18 +137,24 @@ TEST(Clipboard, NothingToCopyEmptiesTheClipboard) {
   }
 }
 
-// CopyToBMP against a control of the copy's size showing the same view without a frame.
+// CopyToBMP against a control showing the same view without a frame: a control of the size of
+// the area's part within the bitmap, from the map image pixel at that part's top-left corner.
 TEST(CopyToBMP, DrawsTheViewIntoTheGivenPartOfTheBitmap) {
   constexpr TColor kPaper = 0x00808000;
+  constexpr int32_t kWidth = 160, kHeight = 120;  // of the bitmap
   const struct {
     TPoint TopLeft;
     double MagFact;
     int32_t PosHoriz, PosVert, Width, Height;
+    TRect Part;      // within the bitmap
+    TPoint PartFrom;  // the map image pixel at its top-left corner
   } cases[] = {
-      {{0, 0}, 1.0, 0, 0, 120, 80},
-      {{37, 21}, 2.5, 15, 10, 90, 60},
-      {{250, 150}, 0.75, -20, -10, 100, 70},  // beyond the image, and beyond the bitmap's corner
-      {{-30, -20}, 0.5, 100, 60, 80, 70},     // zoomed out below the cache limit
+      {{0, 0}, 1.0, 0, 0, 120, 80, {0, 0, 120, 80}, {0, 0}},
+      {{37, 21}, 2.5, 15, 10, 90, 60, {15, 10, 105, 70}, {37, 21}},
+      // beyond the image, and beyond the bitmap's corner by 20 / 0.75 and 10 / 0.75 pixels
+      {{250, 150}, 0.75, -20, -10, 100, 70, {0, 0, 80, 60}, {277, 163}},
+      // zoomed out below the cache limit, cut at the bitmap's right and bottom edges
+      {{-30, -20}, 0.5, 100, 60, 80, 70, {100, 60, 160, 120}, {-30, -20}},
   };
   TGeoMap map;
   map.resize(200, 150);
@@ -155,29 +162,64 @@ TEST(CopyToBMP, DrawsTheViewIntoTheGivenPartOfTheBitmap) {
   for (const auto& c : cases) {
     SCOPED_TRACE("at (" + std::to_string(c.PosHoriz) + ", " + std::to_string(c.PosVert) + ")");
     TGeoMap oracle;
-    oracle.resize(c.Width, c.Height);
+    oracle.resize(c.Part.Right - c.Part.Left, c.Part.Bottom - c.Part.Top);
     Dress(oracle);
     oracle.SetFrameStyle(fsNone);
     oracle.SetCacheMagLimit(0.0);
     oracle.SetMagnification(c.MagFact);
-    oracle.SetTopLeft(c.TopLeft);
+    oracle.SetTopLeft(c.PartFrom);
     const TBitmap& view = oracle.FrontBuffer();
-    TBitmap dest(160, 120);
+    TBitmap dest(kWidth, kHeight);
     dest.Canvas().SetBrushColor(kPaper);
-    dest.Canvas().FillRect(0, 0, 160, 120);
+    dest.Canvas().FillRect(0, 0, kWidth, kHeight);
 
     const TControlState before(map);
     map.CopyToBMP(dest, c.TopLeft, c.MagFact, c.PosHoriz, c.PosVert, c.Width, c.Height);
-    EXPECT_EQ(FirstDifference(dest.Image(), 160, 120,
+    EXPECT_EQ(FirstDifference(dest.Image(), kWidth, kHeight,
                               [&](int32_t x, int32_t y) {
-                                const int32_t vx = x - c.PosHoriz;
-                                const int32_t vy = y - c.PosVert;
-                                const bool inside =
-                                    vx >= 0 && vy >= 0 && vx < c.Width && vy < c.Height;
-                                return inside ? view.Canvas().Pixel(vx, vy) : kPaper;
+                                const bool inside = x >= c.Part.Left && y >= c.Part.Top &&
+                                                    x < c.Part.Right && y < c.Part.Bottom;
+                                return inside ? view.Canvas().Pixel(x - c.Part.Left,
+                                                                    y - c.Part.Top)
+                                              : kPaper;
                               }),
               "");
     EXPECT_TRUE(TControlState(map) == before);
+  }
+}
+
+// An area far larger than the bitmap costs what the bitmap holds: only its part within the
+// bitmap is rendered, and that part shows what a copy of the same view of that part's size shows.
+TEST(CopyToBMP, OnlyThePartWithinTheBitmapIsRendered) {
+  constexpr int32_t kHuge = 20'000;
+  constexpr int32_t kSide = 50;  // of the bitmap
+  const struct {
+    TPoint TopLeft;
+    double MagFact;
+    int32_t PosHoriz, PosVert;
+    TPoint PartFrom;  // the part's view: its top-left map image pixel, its place in the bitmap
+    TPoint PartAt;
+  } cases[] = {
+      {{10, 20}, 1.0, 0, 0, {10, 20}, {0, 0}},
+      {{-9900, -9900}, 1.0, -9950, -9960, {50, 60}, {0, 0}},
+      {{30, 10}, 2.0, 20, -40, {30, 30}, {20, 0}},
+  };
+  TGeoMap map;
+  Dress(map);
+  int64_t largest = 0;  // pixels of the largest picture rendered
+  map.OnBeforeRenderData = [&largest](TGeoMap*, TCanvas& Canvas) {
+    largest = std::max(largest, int64_t{Canvas.Width()} * Canvas.Height());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("at (" + std::to_string(c.PosHoriz) + ", " + std::to_string(c.PosVert) + ")");
+    const TImageSize part{kSide - c.PartAt.X, kSide - c.PartAt.Y};
+    TBitmap expected(kSide, kSide);
+    map.CopyToBMP(expected, c.PartFrom, c.MagFact, c.PartAt.X, c.PartAt.Y, part.Width, part.Height);
+    largest = 0;
+    TBitmap dest(kSide, kSide);
+    map.CopyToBMP(dest, c.TopLeft, c.MagFact, c.PosHoriz, c.PosVert, kHuge, kHuge);
+    EXPECT_LE(largest, int64_t{part.Width} * part.Height);
+    EXPECT_TRUE(dest.Image() == expected.Image());
   }
 }
 

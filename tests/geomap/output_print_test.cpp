@@ -5,6 +5,7 @@
 // image pixel towards the top-left, while the image's outer edges stay in place.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "TPrinter.h"
@@ -236,6 +238,23 @@ TEST(Print, WithoutAnOpenPrinterNothingIsPrintedAndTheCallerIsTold) {
   EXPECT_TRUE(
       Raises<EKVLGeoMapError>([&] { map.PrintIt(1.0); }, "Component \"GeoMap1\": printer busy"));
   EXPECT_TRUE(pdf.Printer.Printing());  // the application's job goes on
+}
+
+// A scale that places the map nowhere is refused before any job starts: no sheet is printed.
+TEST(Print, PrintItRefusesAScaleThatIsNotAPositiveNumber) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double scale : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+    SCOPED_TRACE(scale);
+    TGeoMap map;
+    map.setObjectName("GeoMap1");
+    ShowSquareMap(map);
+    TPdfPrinter pdf;
+    map.SetPrinter(&pdf.Printer);
+    EXPECT_TRUE(Raises<EKVLGeoMapError>([&] { map.PrintIt(scale); },
+                                        "Component \"GeoMap1\": invalid print scale"));
+    EXPECT_FALSE(pdf.Printer.Printing());
+    EXPECT_FALSE(QFileInfo::exists(pdf.File)) << "a job was begun";
+  }
 }
 
 TEST(Print, ExtentsOfAPrint) {

@@ -3,8 +3,12 @@
 // with its random thinning and the highlighted landmark, and views that make no sense.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "KVL_geomap.h"
@@ -42,6 +46,62 @@ struct TSmallMap {
   }
   TColor Pixel(int32_t x, int32_t y) const { return Map.FrontBuffer().Canvas().Pixel(x, y); }
 };
+
+// Showing a control shows its current map, whatever was set while it was hidden: on the front
+// buffer and on the screen.
+TEST(Render, ShowingTheControlShowsItsCurrentMap) {
+  constexpr TColor kFirst = 0x000084;
+  constexpr TColor kSecond = 0x840000;
+  const auto setImage = [](TGeoMap& Map, TColor Colour) {
+    TBitmap picture(40, 30);
+    picture.Canvas().SetBrushColor(Colour);
+    picture.Canvas().FillRect(0, 0, 40, 30);
+    Map.SetMapBitmap(picture);
+  };
+  const struct {
+    const char* Order;
+    std::function<void(TGeoMap& Map, QWidget& Window)> Run;
+  } cases[] = {
+      {"set, then show",
+       [&](TGeoMap& Map, QWidget&) {
+         setImage(Map, kSecond);
+         Map.show();
+       }},
+      {"show, then set",
+       [&](TGeoMap& Map, QWidget&) {
+         Map.show();
+         setImage(Map, kSecond);
+       }},
+      {"hide, set, show",
+       [&](TGeoMap& Map, QWidget&) {
+         Map.show();
+         setImage(Map, kFirst);
+         Map.hide();
+         setImage(Map, kSecond);
+         Map.show();
+       }},
+      {"child of a window shown later",
+       [&](TGeoMap& Map, QWidget& Window) {
+         Map.setParent(&Window);
+         setImage(Map, kSecond);
+         Window.show();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Order);
+    QWidget window;
+    window.resize(100, 80);
+    TGeoMap map;  // goes before the window it may be a child of
+    map.resize(60, 50);
+    c.Run(map, window);
+    QApplication::processEvents();
+    ASSERT_TRUE(map.isVisible());
+    EXPECT_EQ(map.FrontBuffer().Canvas().Pixel(30, 25), kSecond);
+    const QRgb screen = map.grab().toImage().pixel(30, 25);
+    EXPECT_EQ(TColor(qRed(screen)) | TColor(qGreen(screen)) << 8 | TColor(qBlue(screen)) << 16,
+              kSecond);
+  }
+}
 
 TEST(Render, ImageCacheIsBuiltOnlyBelowTheLimitAndWhenStale) {
   TSmallMap s;
@@ -172,6 +232,38 @@ TEST(Render, ViewsThatMakeNoSenseDrawWithoutCrashing) {
   s.Map.SetShowGraticule(sgPointsAndLines);
   s.Map.Paint();
   EXPECT_EQ(s.Map.FrontBuffer().Width(), 1);
+}
+
+// At the largest magnification the control still shows the map: its centre shows the image pixel
+// that ControlToMapImage names there, on a square-ish control, on a long narrow one, and on one
+// made smaller after zooming in.
+TEST(Render, LargestMagnificationShowsTheImagePixelUnderTheCentre) {
+  constexpr int32_t kSide = 16;
+  // Every pixel of the image its own colour, kept apart by the 15-bit work bitmaps.
+  const auto colourOf = [](TPoint P) { return TColor(P.X << 4 | P.Y << 12 | 0x840000); };
+  TBitmap image(kSide, kSide);
+  for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t x = 0; x < kSide; ++x) image.Canvas().SetPixel(x, y, colourOf({x, y}));
+  }
+  const struct {
+    TImageSize Zoomed, Shown;  // the control's size when zooming in, and afterwards
+  } cases[] = {{{50, 40}, {50, 40}}, {{300, 100}, {300, 100}}, {{500, 400}, {90, 60}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Zoomed.Width) + " then " + std::to_string(c.Shown.Width));
+    TGeoMap map;
+    map.resize(c.Zoomed.Width, c.Zoomed.Height);
+    map.show();
+    map.SetMapBitmap(image);
+    map.SetTopLeft({5, 9});
+    map.SetMagnification(TGeoMap::kMaxMagnification);
+    map.resize(c.Shown.Width, c.Shown.Height);
+    map.Paint();
+    const TPoint centre{c.Shown.Width / 2, c.Shown.Height / 2};
+    const TPoint pixel = map.ControlToMapImage(centre);
+    EXPECT_EQ(map.FrontBuffer().Canvas().Pixel(centre.X, centre.Y), Shown(colourOf(pixel)))
+        << "image pixel " << pixel.X << "," << pixel.Y << " at magnification "
+        << map.Magnification();
+  }
 }
 
 // Landmarks on a 20000 x 100 image shown at magnification 0.5: the view holds longitudes

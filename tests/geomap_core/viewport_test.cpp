@@ -8,8 +8,8 @@ namespace {
 
 struct ViewOfImage : testing::Test {
   TFixedImageExtent Image{{1000, 800}};
-  TMapViewport View{Image};
-  void SetUp() override { View.SetControlSize({500, 400}); }
+  TFixedControlExtent Control{{500, 400}};
+  TMapViewport View{Image, Control};
 };
 
 TEST_F(ViewOfImage, StartsAtTheImageOriginWithTheInitialViewInTheHistory) {
@@ -117,11 +117,31 @@ TEST_F(ViewOfImage, MagnificationRangeAndConversions) {
   EXPECT_FALSE(View.SetMagnification(-1.0));
   EXPECT_EQ(View.Magnification(), 1.0);
   EXPECT_TRUE(View.SetMagnification(1e9));
-  EXPECT_EQ(View.Magnification(), TMapViewport::kMaxMagnification);
+  EXPECT_EQ(View.Magnification(), 500.0);  // one map image pixel covers the 500 x 400 control
   View.SetMagnification(0.5);
   View.SetTopLeft({100, 50});
   EXPECT_EQ(View.ControlToMapImage({10, 20}), (TPoint{120, 90}));
   EXPECT_EQ(View.MapImageToControl({120, 90}), (TPoint{10, 20}));
+}
+
+// The largest magnification follows the control's size, read at each use: one map image pixel
+// covers the control's longer side.
+TEST_F(ViewOfImage, LargestMagnificationLetsOneImagePixelCoverTheControl) {
+  const struct {
+    TImageSize Control;
+    double Largest;
+  } cases[] = {{{500, 400}, 500.0},
+               {{50, 700}, 700.0},
+               {{0, 0}, 1.0},
+               {{20000, 10}, TMapViewport::kMaxMagnification}};
+  for (const auto& c : cases) {
+    Control.Size = c.Control;
+    EXPECT_EQ(View.MaxMagnification(), c.Largest) << c.Control.Width;
+    View.SetMagnification(1e9);
+    EXPECT_EQ(View.Magnification(), c.Largest) << c.Control.Width;
+    EXPECT_TRUE(View.ZoomFitPage());  // a fit never goes beyond it either
+    EXPECT_LE(View.Magnification(), c.Largest) << c.Control.Width;
+  }
 }
 
 }  // namespace
