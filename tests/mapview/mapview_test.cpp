@@ -4,7 +4,10 @@
 
 #include <GeographicLib/UTMUPS.hpp>
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -29,7 +32,9 @@
 #include "KVL_geomap.h"
 #include "TBitmap.h"
 #include "calibration_panel.h"
+#include "cursor_readout.h"
 #include "main_window.h"
+#include "map_overlay.h"
 
 namespace {
 
@@ -52,6 +57,13 @@ class MessageBoxAnswer {
   QTimer FTimer;
   QString FText;
 };
+
+void Wheel(QWidget& Target, QPoint At, int Notches) {
+  QWheelEvent event(QPointF(At), QPointF(Target.mapToGlobal(At)), QPoint(),
+                    QPoint(0, 120 * Notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+  QApplication::sendEvent(&Target, &event);
+}
 
 // An uncalibrated map of 600 x 400 pixels: the blank map the control draws, without the
 // calibration written beside it.
@@ -89,6 +101,44 @@ class MapView : public testing::Test {
     Find<QLineEdit>("longitude")->setText(Longitude);
     QTest::mouseClick(Find<QPushButton>("addPoint"), Qt::LeftButton);
   }
+
+  // The menu command with this text (shortcut marks included).
+  void Trigger(const QString& Text) {
+    for (QAction* action : Window.findChildren<QAction*>()) {
+      if (action->text() == Text) {
+        action->trigger();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no action " << Text.toStdString();
+  }
+
+  QAction* ToolAction(MapViewWindow::Tool Tool) {
+    for (QAction* action : Window.findChildren<QAction*>()) {
+      if (action->isCheckable() && action->shortcut() == QKeySequence(kToolKeys[Tool])) {
+        return action;
+      }
+    }
+    ADD_FAILURE() << "no tool action " << Tool;
+    return nullptr;
+  }
+  static constexpr const char* kToolKeys[] = {"P", "W", "D", "C", "L", "F", "R"};
+
+  void MoveTo(QPoint At, Qt::MouseButtons Buttons = Qt::NoButton) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(At), QPointF(Map().mapToGlobal(At)), Qt::NoButton,
+                     Buttons, Qt::NoModifier);
+    QApplication::sendEvent(&Map(), &move);
+  }
+
+  // A left-button drag as the mouse makes it: press, moves in steps, release.
+  void Drag(QPoint From, QPoint To) {
+    QTest::mousePress(&Map(), Qt::LeftButton, {}, From);
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) MoveTo(From + (To - From) * i / kSteps, Qt::LeftButton);
+    QTest::mouseRelease(&Map(), Qt::LeftButton, {}, To);
+  }
+
+  QRgb ShownPixel(QPoint At) { return Map().FrontBuffer().Image().pixel(At); }
 
   void ShowOneToOne() {
     Map().SetMagnification(1.0);
@@ -324,12 +374,6 @@ TEST_F(MapView, LandmarksAtClicks) {
   EXPECT_EQ(Map().LandMark(1), hut);
 }
 
-void Wheel(QWidget& Target, QPoint At, int Notches) {
-  QWheelEvent event(QPointF(At), QPointF(Target.mapToGlobal(At)), QPoint(),
-                    QPoint(0, 120 * Notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                    false);
-  QApplication::sendEvent(&Target, &event);
-}
 
 TEST_F(MapView, WheelZoomsAboutTheCursorAndHistoryGoesBackAndForward) {
   ASSERT_TRUE(Window.OpenFile(MapPath()));
@@ -340,7 +384,11 @@ TEST_F(MapView, WheelZoomsAboutTheCursorAndHistoryGoesBackAndForward) {
   EXPECT_NEAR(Map().Magnification(), fitted * WheelZoom::kNotchFactor, 1e-9);
   const TPoint after = Map().ControlToMapImage(TPoint{at.x(), at.y()});
   EXPECT_LE(std::abs(after.X - under.X), 1);
-  EXPECT_LE(std::abs(after.Y - under.Y), 1);
+  // Vertically the zoomed view would reach past the image's bottom: it stops at the edge, as a
+  // drag stops there.
+  const TPoint shown = Map().TopLeft();
+  Map().PanMapToFillWindow();
+  EXPECT_EQ(Map().TopLeft(), shown);
   const TPoint once = Map().TopLeft();
   Wheel(Map(), QPoint(50, 60), 2);
   const double thrice = fitted * std::pow(WheelZoom::kNotchFactor, 3);
@@ -529,6 +577,181 @@ TEST_F(MapView, RecentFilesKeepTheNewestFirst) {
   MessageBoxAnswer answer(QMessageBox::Ok);
   EXPECT_FALSE(Window.OpenFile(entries[1]));
   EXPECT_FALSE(RecentFiles().Entries().contains(entries[1]));
+}
+
+// The control stores the unchanged view again on every release in pan mode: a plain click must
+// not leave Back stepping onto the view shown.
+TEST_F(MapView, BackAfterAPlainClickReturnsToThePreviousView) {
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  const double fitted = Map().Magnification();
+  Wheel(Map(), QPoint(200, 150), 2);
+  const double zoomed = Map().Magnification();
+  QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(300, 200));
+  QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(310, 220));
+  Trigger("&Back");
+  EXPECT_NEAR(Map().Magnification(), fitted, 1e-9);
+  EXPECT_EQ(Map().TopLeft(), (TPoint{0, 0}));
+  Trigger("&Forward");
+  EXPECT_NEAR(Map().Magnification(), zoomed, 1e-9);
+}
+
+TEST_F(MapView, BackAfterAZoomWindowReturnsToTheViewBeforeIt) {
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  Wheel(Map(), QPoint(200, 150), -1);  // a view before the fit, to step back past
+  Trigger("Zoom to &Fit");
+  const double fitted = Map().Magnification();
+  Window.SetTool(MapViewWindow::toolZoomWindow);
+  Drag(QPoint(100, 100), QPoint(180, 160));
+  const double windowed = Map().Magnification();
+  const TPoint windowedAt = Map().TopLeft();
+  ASSERT_GT(windowed, 3 * fitted);
+  Trigger("&Back");
+  EXPECT_NEAR(Map().Magnification(), fitted, 1e-9);
+  EXPECT_EQ(Map().TopLeft(), (TPoint{0, 0}));
+  Trigger("&Forward");
+  EXPECT_NEAR(Map().Magnification(), windowed, 1e-9);
+  EXPECT_EQ(Map().TopLeft(), windowedAt);
+}
+
+// The status bar tells what is under the cursor after every change of view, not only after the
+// mouse moved.
+TEST_F(MapView, CursorReadoutFollowsEveryChangeOfView) {
+  Calibrate();
+  Trigger("Zoom to &Fit");
+  const QPoint cursor(200, 150);
+  MoveTo(cursor);
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"wheel elsewhere", [&] { Wheel(Map(), QPoint(400, 300), 2); }},
+      {"zoom in", [&] { Trigger("Zoom &In"); }},
+      {"zoom to fit", [&] { Trigger("Zoom to &Fit"); }},
+      {"back", [&] { Trigger("&Back"); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    const QString before = Window.CursorLabel().text();
+    change();
+    EXPECT_NE(Window.CursorLabel().text(), before);
+    EXPECT_EQ(Window.CursorLabel().text(), CursorReadout(Map(), TPoint{cursor.x(), cursor.y()}));
+  }
+  // A zoom window ends with the cursor at the release, over the new view.
+  Window.SetTool(MapViewWindow::toolZoomWindow);
+  Drag(QPoint(100, 100), QPoint(180, 160));
+  EXPECT_EQ(Window.CursorLabel().text(), CursorReadout(Map(), TPoint{180, 160}));
+}
+
+// Zooming out by wheel or menu confines the view to the image as a drag does; otherwise the next
+// drag jumps to the confined view.
+TEST_F(MapView, ZoomingOutKeepsTheViewOnTheImage) {
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  const QPoint corner(Map().width() - 5, Map().height() - 5);
+  Wheel(Map(), corner, 6);
+  Wheel(Map(), QPoint(5, 5), -3);
+  Trigger("Zoom &Out");
+  const TPoint shown = Map().TopLeft();
+  Map().PanMapToFillWindow();
+  ASSERT_EQ(Map().TopLeft(), shown);
+  // A short drag moves the view by its own length, no more.
+  const double mag = Map().Magnification();
+  Drag(QPoint(300, 200), QPoint(296, 197));
+  EXPECT_LE(std::abs(Map().TopLeft().X - shown.X), 4 / mag + 1);
+  EXPECT_LE(std::abs(Map().TopLeft().Y - shown.Y), 3 / mag + 1);
+}
+
+// The clicked pixel is marked until its coordinates are given; the calibration marks show from
+// the start.
+TEST_F(MapView, PendingPixelIsMarkedAndCalibrationMarksShowByDefault) {
+  EXPECT_EQ(Map().ShowGraticule(), sgPoints);
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  EXPECT_EQ(Map().ShowGraticule(), sgPoints);
+  ShowOneToOne();
+  QComboBox* model = Find<QComboBox>("model");
+  model->setCurrentIndex(cmEquiRect);
+  emit model->activated(cmEquiRect);
+  Window.SetTool(MapViewWindow::toolCalibrate);
+  const QPoint arm(120, 80 - 6);  // on the mark's vertical arm
+  const auto magenta = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) > 200; };
+  EXPECT_FALSE(magenta(ShownPixel(arm)));
+  QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(120, 80));
+  EXPECT_TRUE(magenta(ShownPixel(arm)));
+  Find<QLineEdit>("latitude")->setText("46.8");
+  Find<QLineEdit>("longitude")->setText("9.3");
+  QTest::mouseClick(Find<QPushButton>("addPoint"), Qt::LeftButton);
+  EXPECT_FALSE(magenta(ShownPixel(arm)));
+}
+
+// Until the calibration has the points its model needs, the status bar says so instead of giving
+// positions, and landmarks cannot be placed.
+TEST_F(MapView, NoPositionsBeforeTheCalibrationIsUsable) {
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  ShowOneToOne();
+  QComboBox* model = Find<QComboBox>("model");
+  model->setCurrentIndex(cmEquiRect);
+  emit model->activated(cmEquiRect);
+  Window.SetTool(MapViewWindow::toolCalibrate);
+  CalibrateAt(TPoint{100, 100}, "46.75", "9.25");
+  CalibrateAt(TPoint{500, 100}, "46.75", "10.25");
+  MoveTo(QPoint(200, 150));
+  const QString text = Window.CursorLabel().text();
+  EXPECT_TRUE(text.contains("needs 3 points, 2 given")) << text.toStdString();
+  EXPECT_FALSE(text.contains("UTM")) << text.toStdString();
+  EXPECT_FALSE(ToolAction(MapViewWindow::toolAddLandmark)->isEnabled());
+  {
+    Window.SetTool(MapViewWindow::toolAddLandmark);
+    MessageBoxAnswer answer(QMessageBox::Ok);
+    QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_TRUE(answer.Text().contains("needs 3 points")) << answer.Text().toStdString();
+    EXPECT_EQ(Map().NumLandMarks(), 0);
+  }
+  Window.SetTool(MapViewWindow::toolCalibrate);
+  CalibrateAt(TPoint{100, 300}, "46.25", "9.25");
+  EXPECT_TRUE(ToolAction(MapViewWindow::toolAddLandmark)->isEnabled());
+  EXPECT_TRUE(Window.CursorLabel().text().contains("UTM")) << Window.CursorLabel().text().toStdString();
+}
+
+// Every model the points allow, side by side; the point clicked beside its place is named and
+// its residual vector drawn.
+TEST_F(MapView, ModelsComparedAndTheSuspectPointShown) {
+  ASSERT_TRUE(Window.OpenFile(MapPath()));
+  ShowOneToOne();
+  QComboBox* model = Find<QComboBox>("model");
+  model->setCurrentIndex(cmEquiRect);
+  emit model->activated(cmEquiRect);
+  Window.SetTool(MapViewWindow::toolCalibrate);
+  // lat = 47 - y/400, long = 9 + x/400; the fifth of eight points clicked 8 pixels left of its
+  // place.
+  CalibrateAt(TPoint{100, 100}, "46.75", "9.25");
+  CalibrateAt(TPoint{500, 100}, "46.75", "10.25");
+  CalibrateAt(TPoint{100, 300}, "46.25", "9.25");
+  CalibrateAt(TPoint{500, 300}, "46.25", "10.25");
+  CalibrateAt(TPoint{292, 200}, "46.5", "9.75");
+  CalibrateAt(TPoint{200, 260}, "46.35", "9.5");
+  CalibrateAt(TPoint{400, 160}, "46.6", "10");
+  CalibrateAt(TPoint{160, 200}, "46.5", "9.4");
+  QTableWidget* comparison = Find<QTableWidget>("modelComparison");
+  QStringList models;
+  for (int r = 0; r < comparison->rowCount(); ++r) models << comparison->item(r, 0)->text();
+  EXPECT_EQ(models, QStringList({"Biquadratic", "Conic conformal", "Miller cylindrical",
+                                 "Equirectangular"}));
+  const std::vector<TModelFit>& fits = Window.Calibration().ModelFits();
+  ASSERT_EQ(fits.size(), 4u);
+  const TModelFit& equirect = fits[3];
+  EXPECT_EQ(equirect.Suspect, 5);
+  EXPECT_NEAR(comparison->item(3, CalibrationPanel::cmpLeaveOneOut)->text().toDouble(),
+              *equirect.LeaveOneOutRms, 0.005);
+  EXPECT_EQ(comparison->item(3, CalibrationPanel::cmpSuspect)->text(), "5");
+  EXPECT_TRUE(Find<QLabel>("suspect")->text().startsWith("Point 5 is suspect"))
+      << Find<QLabel>("suspect")->text().toStdString();
+  QTableWidget* points = Find<QTableWidget>("calibPoints");
+  EXPECT_NEAR(points->item(4, CalibrationPanel::colLeaveOneOut)->text().toDouble(), 8.0, 1.0);
+  // The vector points from the clicked pixel toward the fitted one, ten times longer: about
+  // 60 pixels to the right (the fit of all six points takes up part of the offset).
+  const TCalibResidual r = *equirect.Points[4].Residual;
+  ASSERT_LT(r.dx, -2);
+  const QPoint along(292 - 5 * static_cast<int>(r.dx), 200 - 5 * static_cast<int>(r.dy));
+  const QRgb c = ShownPixel(along);
+  EXPECT_TRUE(qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60) << std::hex << c;
+  Map().SetShowGraticule(sgNone);
+  EXPECT_FALSE(qRed(ShownPixel(along)) > 200 && qGreen(ShownPixel(along)) < 60);
 }
 
 }  // namespace

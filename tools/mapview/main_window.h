@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <optional>
 
 #include "KVL_geomap_types.h"
 #include "recent_files.h"
@@ -90,6 +91,11 @@ class MapViewWindow : public QMainWindow {
   void UpdateTitle();
   void MapClicked(TPoint Control);
   void ShowLoadingProgress(TProgressStage Stage, int Percent);
+  // The status bar's position for the point last under the cursor, after the view or the
+  // calibration changed under it.
+  void ShowCursorReadout();
+  // Landmark tools need positions: they are offered only while the calibration gives them.
+  void UpdateCoordinateTools();
   enum Changes { chCalibration = 1, chLandmarks = 2, chAll = 3 };
   // True when none of What is unsaved, or the user chose to save it or to drop it.
   bool MaybeKeepChanges(int What);
@@ -125,6 +131,7 @@ class MapViewWindow : public QMainWindow {
   QActionGroup* FToolGroup = nullptr;
   QActionGroup* FGraticuleGroup = nullptr;
   QAction* FAntiAlias = nullptr;
+  std::optional<TPoint> FCursorAt;  // control pixels, where the mouse last moved over the map
   Tool FTool = toolPan;
   ZoomHistoryCursor FHistory;
   RecentFiles FRecent;
