@@ -65,6 +65,40 @@ void Wheel(QWidget& Target, QPoint At, int Notches) {
   QApplication::sendEvent(&Target, &event);
 }
 
+// The next save dialog that opens gets Name typed in Folder and is accepted.
+class SaveDialogAnswer {
+ public:
+  SaveDialogAnswer(const QString& Folder, const QString& Name) {
+    QObject::connect(&FTimer, &QTimer::timeout, [this, Folder, Name] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      FTimer.stop();
+      dialog->setDirectory(Folder);
+      auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (edit != nullptr) edit->setText(Name);
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Save button
+      FAnswered = edit != nullptr;
+    });
+    FTimer.start(20);
+  }
+  bool Answered() const { return FAnswered; }
+
+ private:
+  QTimer FTimer;
+  bool FAnswered = false;
+};
+
+// The working directory of the test, restored at the end of the scope.
+class WorkingDirectory {
+ public:
+  WorkingDirectory() : FSaved(QDir::currentPath()) {}
+  ~WorkingDirectory() { QDir::setCurrent(FSaved); }
+  static void Set(const QString& Path) { ASSERT_TRUE(QDir::setCurrent(Path)) << Path.toStdString(); }
+
+ private:
+  QString FSaved;
+};
+
 // An uncalibrated map of 600 x 400 pixels: the blank map the control draws, without the
 // calibration written beside it.
 class MapView : public testing::Test {
@@ -752,6 +786,86 @@ TEST_F(MapView, ModelsComparedAndTheSuspectPointShown) {
   EXPECT_TRUE(qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60) << std::hex << c;
   Map().SetShowGraticule(sgNone);
   EXPECT_FALSE(qRed(ShownPixel(along)) > 200 && qGreen(ShownPixel(along)) < 60);
+}
+
+// A saved calibration names its map so that it reopens: relative to the calibration's folder
+// when the map lies there, absolute otherwise, whatever the working directory was or is.
+TEST_F(MapView, SavedCalibrationReopensItsMapFromAnyWorkingDirectory) {
+  QDir root(Dir.path());
+  ASSERT_TRUE(root.mkpath("town") && root.mkpath("elsewhere"));
+  ASSERT_TRUE(QFile::copy(MapPath(), root.filePath("town/town.bmp")));
+  WorkingDirectory keep;
+  const struct {
+    const char* Name;
+    const char* OpenFrom;     // working directory while opening and saving, below the root
+    const char* Map;          // as opened
+    const char* Calibration;  // as saved
+    const char* Stored;       // the map's name in the file; empty: the absolute path
+    const char* MoveTo;       // the town folder's new name after saving; empty: stays
+    const char* ReopenedAs;   // the calibration, below the root, after the move
+  } cases[] = {
+      {"relative from a parent folder", "", "town/town.bmp", "town/town.xml", "town.bmp", "",
+       "town/town.xml"},
+      {"by bare name", "town", "town.bmp", "town.xml", "town.bmp", "", "town/town.xml"},
+      {"absolute, then moved", "elsewhere", "", "", "town.bmp", "moved", "moved/town.xml"},
+      {"beside another folder", "town", "town.bmp", "../elsewhere/town.xml", "", "",
+       "elsewhere/town.xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString town = root.filePath("town");
+    WorkingDirectory::Set(root.filePath(c.OpenFrom));
+    const QString map = *c.Map ? QString(c.Map) : town + "/town.bmp";
+    const QString calibration = *c.Calibration ? QString(c.Calibration) : town + "/town.xml";
+    ASSERT_TRUE(Window.OpenFile(map));
+    ASSERT_TRUE(Window.SaveCalibration(calibration));
+    QFile saved(calibration);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString stored = *c.Stored ? QString(c.Stored) : town + "/town.bmp";
+    EXPECT_TRUE(QString::fromUtf8(saved.readAll()).contains("map=\"" + stored + "\""));
+    saved.close();
+    if (*c.MoveTo) {
+      ASSERT_TRUE(root.rename("town", c.MoveTo));
+    }
+    // Reopened by a relative and by an absolute name, from two other working directories.
+    const QString reopened = root.filePath(c.ReopenedAs);
+    const QFileInfo where(reopened);
+    for (const auto& [from, name] : {std::pair{where.absolutePath(), where.fileName()},
+                                     std::pair{QDir::tempPath(), reopened}}) {
+      WorkingDirectory::Set(from);
+      Map().Clear();
+      MessageBoxAnswer failure(QMessageBox::Ok);
+      EXPECT_TRUE(Window.OpenFile(name)) << name.toStdString();
+      EXPECT_EQ(failure.Text().toStdString(), "");
+      EXPECT_EQ(Map().MapImgWidth(), 600) << from.toStdString();
+    }
+    if (*c.MoveTo) {
+      ASSERT_TRUE(root.rename(c.MoveTo, "town"));
+    }
+  }
+}
+
+// A name typed without an extension gets the one of the file's kind.
+TEST_F(MapView, SaveDialogsAddTheExtension) {
+  Calibrate();
+  const struct {
+    const char* Command;
+    const char* Typed;
+    const char* Written;
+  } cases[] = {
+      {"Save Landmar&ks As...", "huts", "huts.xml"},
+      {"Save Calibration &As...", "valley-cal", "valley-cal.xml"},
+      {"Export &Whole Map as PNG...", "whole", "whole.png"},
+      {"&Export View as PNG...", "view", "view.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    SaveDialogAnswer answer(Dir.path(), c.Typed);
+    Trigger(c.Command);
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_TRUE(QFileInfo(Dir.filePath(c.Written)).isFile());
+    EXPECT_FALSE(QFileInfo(Dir.filePath(c.Typed)).exists());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // Pictures of the map and printing.
-#include <QFileDialog>
 #include <QImage>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -11,6 +10,7 @@
 #include "TBitmap.h"
 #include "TPrinter.h"
 #include "main_window.h"
+#include "save_dialog.h"
 #include "ui_guard.h"
 
 namespace {
@@ -66,13 +66,13 @@ bool MapViewWindow::PrintToPdf(const QString& Path, double ScaleF) {
 
 void MapViewWindow::ExportViewDialog() {
   const QString path =
-      QFileDialog::getSaveFileName(this, tr("Export View"), QString(), tr("PNG images (*.png)"));
+      AskSaveFileName(this, tr("Export View"), QString(), tr("PNG images (*.png)"), "png");
   if (!path.isEmpty()) ExportView(path);
 }
 
 void MapViewWindow::ExportMapDialog() {
-  const QString path = QFileDialog::getSaveFileName(this, tr("Export Whole Map"), QString(),
-                                                    tr("PNG images (*.png)"));
+  const QString path =
+      AskSaveFileName(this, tr("Export Whole Map"), QString(), tr("PNG images (*.png)"), "png");
   if (!path.isEmpty()) ExportMap(path);
 }
 
@@ -90,7 +90,7 @@ void MapViewWindow::PrintDialog() {
 
 void MapViewWindow::PrintToPdfDialog() {
   const QString path =
-      QFileDialog::getSaveFileName(this, tr("Print to PDF"), QString(), tr("PDF files (*.pdf)"));
+      AskSaveFileName(this, tr("Print to PDF"), QString(), tr("PDF files (*.pdf)"), "pdf");
   if (path.isEmpty()) return;
   if (const std::optional<double> scale = AskScale(this)) PrintToPdf(path, *scale);
 }
