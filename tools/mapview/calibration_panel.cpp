@@ -35,6 +35,7 @@ constexpr int kMetreDecimals = 1;
 constexpr int kPixelDecimals = 2;
 constexpr double kDefaultResidualScale = 10.0;  // a residual of 1 px is drawn 10 px long
 constexpr double kMaxResidualScale = 1000.0;
+constexpr int kComparedModels = 4;  // at most: biquadratic, conic, Miller, equirectangular
 
 // The fit of Model among Fits, if the points allow it.
 const TModelFit* FitOf(const std::vector<TModelFit>& Fits, TCalibModel Model) {
@@ -134,6 +135,10 @@ CalibrationPanel::CalibrationPanel(TGeoMap& Map, QWidget* Parent) : QWidget(Pare
   FComparison->setSelectionMode(QAbstractItemView::NoSelection);
   FComparison->verticalHeader()->setVisible(false);
   FComparison->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Room for every model without a scroll bar; the points table takes the rest.
+  FComparison->setMaximumHeight(FComparison->horizontalHeader()->sizeHint().height() +
+                                kComparedModels * FComparison->verticalHeader()->defaultSectionSize() +
+                                2 * FComparison->frameWidth());
   FSuspect = new QLabel;
   FSuspect->setObjectName("suspect");
   FSuspect->setWordWrap(true);
