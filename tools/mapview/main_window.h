@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "KVL_geomap_types.h"
+#include "map_print.h"
 #include "recent_files.h"
 #include "view_navigation.h"
 
@@ -76,8 +77,9 @@ class MapViewWindow : public QMainWindow {
   // Pictures: the view as the screen shows it, or the whole map at magnification 1.
   bool ExportView(const QString& Path);
   bool ExportMap(const QString& Path);
-  // The view printed to a PDF file at ScaleF map image pixels per millimetre (PrintIt).
-  bool PrintToPdf(const QString& Path, double ScaleF);
+  // The view's part of the map printed to a PDF file, sized as Request says; false, with a
+  // message box, when nothing can be printed.
+  bool PrintToPdf(const QString& Path, const PrintRequest& Request);
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -121,6 +123,8 @@ class MapViewWindow : public QMainWindow {
   void GraticuleSpacingDialog();
   void UTMGridSpacingDialog();
   void CopyMap();
+  // The print's size and orientation, asked of the user; none when cancelled.
+  std::optional<PrintRequest> AskPrintRequest();
 
   TGeoMap* FMap;
   CalibrationPanel* FCalibration;
@@ -139,4 +143,5 @@ class MapViewWindow : public QMainWindow {
   QString FLandmarkPath;
   bool FCalibModified = false;
   bool FLandmarksModified = false;
+  PrintRequest FPrintRequest;  // the choices of the last print
 };
