@@ -71,7 +71,7 @@ int32_t SuspectOf(const std::vector<double>& Errors) {
   const std::size_t n = sorted.size();
   const double median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
   const auto largest = std::max_element(Errors.begin(), Errors.end());
-  if (!(*largest > kSuspectRatio * median)) return 0;
+  if (!(*largest > kSuspectRatio * median) || !(*largest > kSuspectFloor)) return 0;
   return static_cast<int32_t>(largest - Errors.begin()) + 1;
 }
 

@@ -20,8 +20,11 @@ int32_t MinCalibPoints(TCalibModel Model);
 // points each. Never under cmUndefined.
 bool CalibrationUsable(const TGeoCalibration& Calib);
 
-// A leave-one-out error this many times the median of all of them marks its point as suspect.
+// A leave-one-out error this many times the median of all of them marks its point as suspect,
+// when it is also above kSuspectFloor: clicked pixels are whole, so errors of a pixel or so are
+// rounding, however small the median.
 inline constexpr double kSuspectRatio = 3.0;
+inline constexpr double kSuspectFloor = 1.5;  // map image pixels
 
 // One calibration point under one model.
 struct TPointFit {
@@ -41,7 +44,7 @@ struct TModelFit {
   // Root mean square of the leave-one-out errors; none unless every point has one.
   std::optional<double> LeaveOneOutRms;
   // 1-based index of the point with the largest leave-one-out error when that error exceeds
-  // kSuspectRatio times the median of them all; 0 when no point stands out.
+  // kSuspectRatio times the median of them all and kSuspectFloor; 0 when no point stands out.
   int32_t Suspect = 0;
 };
 

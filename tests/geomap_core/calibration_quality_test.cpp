@@ -62,6 +62,8 @@ TEST(CalibrationQuality, AKnownOutlierIsFoundWithItsOffset) {
       {EquirectangularMap(), 2, {0, 12}},
       {MillerMap(), 9, {-8, -8}},
       {UtmMap(), 7, {30, 4}},
+      // A pixel off is what rounding a click gives: no suspect, however exact the others.
+      {EquirectangularMap(), 3, {1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Map.Name);
@@ -79,10 +81,15 @@ TEST(CalibrationQuality, AKnownOutlierIsFoundWithItsOffset) {
     const std::vector<TModelFit> fits = CompareModels(data, c.Map.Model, {c.Map.Width, c.Map.Height});
     const TModelFit* fit = FitOf(fits, c.Map.Model);
     ASSERT_NE(fit, nullptr);
+    const double offset = std::hypot(c.Offset.X, c.Offset.Y);
+    if (offset <= kSuspectFloor) {
+      EXPECT_EQ(fit->Suspect, 0);
+      continue;
+    }
     EXPECT_EQ(fit->Suspect, c.Outlier);
     const TPointFit& outlier = fit->Points[c.Outlier - 1];
     ASSERT_TRUE(outlier.LeaveOneOut.has_value());
-    EXPECT_NEAR(*outlier.LeaveOneOut, std::hypot(c.Offset.X, c.Offset.Y), 2.0);
+    EXPECT_NEAR(*outlier.LeaveOneOut, offset, 2.0);
     // With the outlier in the fit it pulls the fit toward itself and spreads its error.
     ASSERT_TRUE(outlier.Residual.has_value());
     EXPECT_LT(std::hypot(double(outlier.Residual->dx), double(outlier.Residual->dy)),

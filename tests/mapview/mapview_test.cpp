@@ -269,14 +269,6 @@ TEST_F(MapView, CalibrateByClicksShowsResidualsSavesAndReopens) {
   const double latBefore = Map().CalcLatitude(250, 170, valid);
   ASSERT_TRUE(valid);
   const double longBefore = Map().CalcLongitude(250, 170, valid);
-  Map().SetShowGraticule(sgPoints);
-  Map().ZoomFitPage();
-  // Kept small for the README: scaled down, reduced to a palette, compressed most.
-  Window.grab()
-      .toImage()
-      .scaled(800, 560, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-      .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
-      .save(MAPVIEW_SCREENSHOT, "PNG", 0);
 
   ASSERT_TRUE(Window.SaveCalibration(Stem() + ".xml"));
   EXPECT_FALSE(Window.CalibrationModified());
@@ -953,6 +945,71 @@ TEST_F(MapView, PrintsFitTheChosenSize) {
     EXPECT_NEAR(printed.WidthMm, c.WidthMm, 0.5);
     EXPECT_NEAR(printed.HeightMm, c.HeightMm, 0.5);
   }
+}
+
+// A map as a person scans it: GMT's Iberia in a Lambert conformal conic projection, calibrated
+// with the conic model at its graticule crossings; the fit places every crossing within a pixel
+// of where GMT's own mapproject puts it. The README's picture is taken here.
+TEST_F(MapView, GmtConicMapCalibratesWithinAPixel) {
+  const QString out = Dir.filePath("gmt");
+  QProcess make;
+  make.start(MAPVIEW_GMT_SCRIPT, {out});
+  ASSERT_TRUE(make.waitForFinished(120000));
+  ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+  QFile file(out + "/crossings.txt");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  struct Crossing {
+    double Lat, Long, X, Y;  // degrees; true map image pixel
+  };
+  std::vector<Crossing> crossings;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const QList<QByteArray> f = line.simplified().split(' ');
+    if (f.size() == 4) {
+      crossings.push_back({f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble()});
+    }
+  }
+  ASSERT_EQ(crossings.size(), 18u);
+
+  ASSERT_TRUE(Window.OpenFile(out + "/iberia.jpg"));
+  QComboBox* model = Find<QComboBox>("model");
+  model->setCurrentIndex(cmConicConformal);
+  emit model->activated(cmConicConformal);
+  for (const Crossing& c : crossings) {
+    Window.Calibration().SetPendingPixel(TPoint{static_cast<int32_t>(std::lround(c.X)),
+                                                static_cast<int32_t>(std::lround(c.Y))});
+    Find<QLineEdit>("latitude")->setText(QString::number(c.Lat));
+    Find<QLineEdit>("longitude")->setText(QString::number(c.Long));
+    QTest::mouseClick(Find<QPushButton>("addPoint"), Qt::LeftButton);
+  }
+  ASSERT_EQ(Map().CalibData().NumCalQuads, 18);
+  for (const Row& row : TableRows(*Find<QTableWidget>("calibPoints"))) {
+    EXPECT_LE(std::abs(row.Dx) + std::abs(row.Dy), 1) << row.X << ' ' << row.Y;
+  }
+  for (const Crossing& c : crossings) {
+    int32_t x = 0;
+    int32_t y = 0;
+    ASSERT_TRUE(Map().CalcPixelCoords(c.Lat, c.Long, x, y));
+    EXPECT_LT(std::hypot(x - c.X, y - c.Y), 1.0) << c.Lat << ' ' << c.Long;
+  }
+  // Of the models compared, the conic predicts each left-out crossing best.
+  const std::vector<TModelFit>& fits = Window.Calibration().ModelFits();
+  const auto conic = std::find_if(fits.begin(), fits.end(),
+                                  [](const TModelFit& f) { return f.Model == cmConicConformal; });
+  ASSERT_NE(conic, fits.end());
+  for (const TModelFit& f : fits) {
+    ASSERT_TRUE(f.LeaveOneOutRms.has_value());
+    EXPECT_LE(*conic->LeaveOneOutRms, *f.LeaveOneOutRms) << CalibModelName(f.Model);
+  }
+  EXPECT_LT(*conic->LeaveOneOutRms, 1.0);
+
+  Trigger("Zoom to &Fit");
+  MoveTo(QPoint(300, 250));
+  // Kept small for the README: scaled down, reduced to a palette, compressed most.
+  Window.grab()
+      .toImage()
+      .scaled(1000, 700, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+      .save(MAPVIEW_SCREENSHOT, "PNG", 0);
 }
 
 }  // namespace

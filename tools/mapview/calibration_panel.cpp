@@ -302,6 +302,11 @@ void CalibrationPanel::Refresh() {
 
 void CalibrationPanel::ShowEntryForModel() {
   FEntry->setCurrentIndex(PageOf(FMap.CalibModel()));
+  // The stack is as tall as the page shown, not as its tallest page.
+  for (int page = 0; page < FEntry->count(); ++page) {
+    const auto policy = page == FEntry->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    FEntry->widget(page)->setSizePolicy(policy, policy);
+  }
   if (FMap.UTMZone() >= 1) FZone->setValue(FMap.UTMZone());
   FHemisphere->setCurrentIndex(FMap.UTMHemisphere() == hemiSouth ? 1 : 0);
 }
