@@ -39,5 +39,6 @@ for lat in 38 40 42; do
 done | gmt mapproject -R$region -J$projection |
   paste - <(for lat in 38 40 42; do for lon in -8 -6 -4 -2 0 2; do echo "$lat $lon"; done; done) |
   awk -v m=$margin -v h=$page_h -v dpi=$dpi -v cpi=$cm_per_inch \
-    '{ printf "%s %s %.3f %.3f\n", $3, $4, (m + $1) / cpi * dpi - 0.5, (h - m - $2) / cpi * dpi - 0.5 }' \
+    '{ printf "%s %s %.3f %.3f\n", $3, $4,
+       (m + $1) / cpi * dpi - 0.5, (h - m - $2) / cpi * dpi - 0.5 }' \
     > "$out/crossings.txt"

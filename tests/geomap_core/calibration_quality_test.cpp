@@ -78,7 +78,8 @@ TEST(CalibrationQuality, AKnownOutlierIsFoundWithItsOffset) {
     }
     data.CalQuads[c.Outlier].MapX += c.Offset.X;
     data.CalQuads[c.Outlier].MapY += c.Offset.Y;
-    const std::vector<TModelFit> fits = CompareModels(data, c.Map.Model, {c.Map.Width, c.Map.Height});
+    const std::vector<TModelFit> fits =
+        CompareModels(data, c.Map.Model, {c.Map.Width, c.Map.Height});
     const TModelFit* fit = FitOf(fits, c.Map.Model);
     ASSERT_NE(fit, nullptr);
     const double offset = std::hypot(c.Offset.X, c.Offset.Y);

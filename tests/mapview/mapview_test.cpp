@@ -94,7 +94,9 @@ class WorkingDirectory {
  public:
   WorkingDirectory() : FSaved(QDir::currentPath()) {}
   ~WorkingDirectory() { QDir::setCurrent(FSaved); }
-  static void Set(const QString& Path) { ASSERT_TRUE(QDir::setCurrent(Path)) << Path.toStdString(); }
+  static void Set(const QString& Path) {
+    ASSERT_TRUE(QDir::setCurrent(Path)) << Path.toStdString();
+  }
 
  private:
   QString FSaved;
@@ -732,7 +734,8 @@ TEST_F(MapView, NoPositionsBeforeTheCalibrationIsUsable) {
   Window.SetTool(MapViewWindow::toolCalibrate);
   CalibrateAt(TPoint{100, 300}, "46.25", "9.25");
   EXPECT_TRUE(ToolAction(MapViewWindow::toolAddLandmark)->isEnabled());
-  EXPECT_TRUE(Window.CursorLabel().text().contains("UTM")) << Window.CursorLabel().text().toStdString();
+  const QString calibrated = Window.CursorLabel().text();
+  EXPECT_TRUE(calibrated.contains("UTM")) << calibrated.toStdString();
 }
 
 // Every model the points allow, side by side; the point clicked beside its place is named and

@@ -136,9 +136,9 @@ CalibrationPanel::CalibrationPanel(TGeoMap& Map, QWidget* Parent) : QWidget(Pare
   FComparison->verticalHeader()->setVisible(false);
   FComparison->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   // Room for every model without a scroll bar; the points table takes the rest.
+  const int rowHeight = FComparison->verticalHeader()->defaultSectionSize();
   FComparison->setMaximumHeight(FComparison->horizontalHeader()->sizeHint().height() +
-                                kComparedModels * FComparison->verticalHeader()->defaultSectionSize() +
-                                2 * FComparison->frameWidth());
+                                kComparedModels * rowHeight + 2 * FComparison->frameWidth());
   FSuspect = new QLabel;
   FSuspect->setObjectName("suspect");
   FSuspect->setWordWrap(true);
@@ -304,7 +304,8 @@ void CalibrationPanel::ShowEntryForModel() {
   FEntry->setCurrentIndex(PageOf(FMap.CalibModel()));
   // The stack is as tall as the page shown, not as its tallest page.
   for (int page = 0; page < FEntry->count(); ++page) {
-    const auto policy = page == FEntry->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    const auto policy =
+        page == FEntry->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
     FEntry->widget(page)->setSizePolicy(policy, policy);
   }
   if (FMap.UTMZone() >= 1) FZone->setValue(FMap.UTMZone());
