@@ -80,6 +80,15 @@ TEST_F(MapView, ModelsComparedAndTheSuspectPointShown) {
   EXPECT_TRUE(qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60) << std::hex << c;
   Map().SetShowGraticule(sgNone);
   EXPECT_FALSE(qRed(ShownPixel(along)) > 200 && qGreen(ShownPixel(along)) < 60);
+
+  // A double click on a model in the comparison makes it the calibration's.
+  const QRect conicRow = comparison->visualItemRect(comparison->item(1, 0));
+  // As a mouse makes it: the first click's press and release, then the double click.
+  QTest::mouseClick(comparison->viewport(), Qt::LeftButton, {}, conicRow.center());
+  QTest::mouseDClick(comparison->viewport(), Qt::LeftButton, {}, conicRow.center());
+  EXPECT_EQ(Map().CalibModel(), cmConicConformal);
+  EXPECT_EQ(model->currentIndex(), cmConicConformal);
+  EXPECT_TRUE(Window.CalibrationModified());
 }
 
 

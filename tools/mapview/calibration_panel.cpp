@@ -131,7 +131,7 @@ CalibrationPanel::CalibrationPanel(TGeoMap& Map, QWidget* Parent) : QWidget(Pare
       {tr("Model"), tr("RMS px"), tr("Leave-one-out px"), tr("Suspect")});
   FComparison->setToolTip(
       tr("Every model the points allow. Leave-one-out: each point predicted by the fit of the "
-         "others; a model that suits the map keeps it small."));
+         "others; a model that suits the map keeps it small. Double-click a model to use it."));
   FComparison->setSelectionMode(QAbstractItemView::NoSelection);
   FComparison->verticalHeader()->setVisible(false);
   FComparison->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -177,6 +177,9 @@ CalibrationPanel::CalibrationPanel(TGeoMap& Map, QWidget* Parent) : QWidget(Pare
   connect(remove, &QPushButton::clicked, this, &CalibrationPanel::RemoveSelected);
   connect(restore, &QPushButton::clicked, this, &CalibrationPanel::Restore);
   connect(FResidualScale, &QDoubleSpinBox::valueChanged, this, [this] { FMap.Paint(); });
+  connect(FComparison, &QTableWidget::cellDoubleClicked, this, [this](int Row) {
+    if (Row >= 0 && Row < static_cast<int>(FFits.size())) ModelChosen(FFits[Row].Model);
+  });
   Refresh();
 }
 

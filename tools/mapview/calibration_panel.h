@@ -1,7 +1,8 @@
 // The calibration dock: the model, the entry of a point's coordinates for the pixel last clicked,
 // the table of points with their residuals and leave-one-out errors, the root mean square and
 // CalibQuality, every model that the points allow compared side by side (RMS and leave-one-out
-// RMS) with the suspect point named, removing the selected point and undoing the last removal.
+// RMS) with the suspect point named (a double click on a model chooses it), removing the
+// selected point and undoing the last removal.
 //
 // The widgets carry object names, so that tests (and accessibility tools) find them: "model",
 // "pendingPixel", "latitude", "longitude", "northing", "easting", "utmZone", "hemisphere",
