@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick poppler-utils
   libgeographiclib-dev liblapacke-dev libeigen3-dev
   proj-bin libproj-dev gdal-bin
+  gmt gmt-gshhg-low ghostscript
   fonts-dejavu-core locales
 )
 

@@ -1,151 +1,10 @@
 // The viewer's window as a user drives it: open a map, calibrate it by clicks and typed
 // coordinates, save, reopen; the status bar; errors as message boxes.
-#include <gtest/gtest.h>
-
-#include <GeographicLib/UTMUPS.hpp>
-#include <QApplication>
-#include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QProcess>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QSpinBox>
-#include <QTableWidget>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-#include <QWheelEvent>
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <utility>
-#include <vector>
-
-#include "KVL_geomap.h"
-#include "TBitmap.h"
-#include "calibration_panel.h"
-#include "main_window.h"
+#include "mapview_fixture.h"
 
 namespace {
 
-// The next message box that opens is answered with Button; its text is kept.
-class MessageBoxAnswer {
- public:
-  explicit MessageBoxAnswer(QMessageBox::StandardButton Button) {
-    QObject::connect(&FTimer, &QTimer::timeout, [this, Button] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      FText = box->text();
-      FTimer.stop();
-      box->button(Button)->click();
-    });
-    FTimer.start(20);
-  }
-  const QString& Text() const { return FText; }
-
- private:
-  QTimer FTimer;
-  QString FText;
-};
-
-// An uncalibrated map of 600 x 400 pixels: the blank map the control draws, without the
-// calibration written beside it.
-class MapView : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(Dir.isValid());
-    {
-      TGeoMap author;
-      author.CreateAndLoadEmptyMap(Stem().toStdString(), 46.0, 9.0, 47.0, 10.5, 0.25, 0.25, 600,
-                                   400, nullptr);
-    }
-    ASSERT_TRUE(QFile::remove(Stem() + ".xml"));
-    Window.resize(1300, 800);
-    Window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
-  }
-
-  QString Stem() const { return Dir.filePath("valley"); }
-  QString MapPath() const { return Stem() + ".bmp"; }
-  TGeoMap& Map() { return Window.Map(); }
-  template <typename T>
-  T* Find(const char* Name) {
-    T* widget = Window.findChild<T*>(Name);
-    EXPECT_NE(widget, nullptr) << Name;
-    return widget;
-  }
-
-  // One click at a map image pixel (the view shows the map 1:1 from its corner) and the typed
-  // coordinates.
-  void CalibrateAt(TPoint Pixel, const char* Latitude, const char* Longitude) {
-    QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(Pixel.X, Pixel.Y));
-    ASSERT_TRUE(Window.Calibration().PendingPixel().has_value());
-    Find<QLineEdit>("latitude")->setText(Latitude);
-    Find<QLineEdit>("longitude")->setText(Longitude);
-    QTest::mouseClick(Find<QPushButton>("addPoint"), Qt::LeftButton);
-  }
-
-  void ShowOneToOne() {
-    Map().SetMagnification(1.0);
-    Map().SetTopLeft(TPoint{0, 0});
-  }
-
-  // The equirectangular calibration of the test: lat = 47 - y/400, long = 9 + x/400, the last
-  // point clicked 3 pixels right of where it belongs.
-  void Calibrate() {
-    ASSERT_TRUE(Window.OpenFile(MapPath()));
-    ShowOneToOne();
-    QComboBox* model = Find<QComboBox>("model");
-    model->setCurrentIndex(cmEquiRect);
-    emit model->activated(cmEquiRect);
-    Window.SetTool(MapViewWindow::toolCalibrate);
-    CalibrateAt(TPoint{100, 100}, "46.75", "9.25");
-    CalibrateAt(TPoint{500, 100}, "46 45 N", "10 15 E");
-    CalibrateAt(TPoint{100, 300}, "46.25", "9.25");
-    CalibrateAt(TPoint{503, 300}, "46.25", "10.25");
-  }
-
-  QTemporaryDir Dir;
-  MapViewWindow Window;
-};
-
-struct Row {
-  double First, Second;
-  int X, Y, Dx, Dy;
-};
-
-std::vector<Row> TableRows(QTableWidget& Table) {
-  std::vector<Row> rows;
-  for (int r = 0; r < Table.rowCount(); ++r) {
-    auto cell = [&](int c) { return Table.item(r, c)->text(); };
-    rows.push_back(Row{cell(0).toDouble(), cell(1).toDouble(), cell(2).toInt(), cell(3).toInt(),
-                       cell(4).toInt(), cell(5).toInt()});
-  }
-  return rows;
-}
-
-// What the residual columns must say: the stored pixel minus the pixel the calibration gives for
-// the point's coordinates.
-void ExpectResidualsOfFit(const TGeoMap& Map, const std::vector<Row>& Rows) {
-  for (const Row& row : Rows) {
-    int32_t x = 0;
-    int32_t y = 0;
-    ASSERT_TRUE(Map.CalcPixelCoords(row.First, row.Second, x, y));
-    EXPECT_EQ(row.Dx, row.X - x) << row.X << ' ' << row.Y;
-    EXPECT_EQ(row.Dy, row.Y - y) << row.X << ' ' << row.Y;
-  }
-}
-
-double Number(const QString& Text, const char* Pattern) {
-  const QRegularExpressionMatch m = QRegularExpression(Pattern).match(Text);
-  EXPECT_TRUE(m.hasMatch()) << Pattern << " in " << Text.toStdString();
-  return m.captured(1).toDouble();
-}
+using namespace mapview_test;
 
 TEST_F(MapView, CalibrateByClicksShowsResidualsSavesAndReopens) {
   Calibrate();
@@ -184,14 +43,6 @@ TEST_F(MapView, CalibrateByClicksShowsResidualsSavesAndReopens) {
   const double latBefore = Map().CalcLatitude(250, 170, valid);
   ASSERT_TRUE(valid);
   const double longBefore = Map().CalcLongitude(250, 170, valid);
-  Map().SetShowGraticule(sgPoints);
-  Map().ZoomFitPage();
-  // Kept small for the README: scaled down, reduced to a palette, compressed most.
-  Window.grab()
-      .toImage()
-      .scaled(800, 560, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-      .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
-      .save(MAPVIEW_SCREENSHOT, "PNG", 0);
 
   ASSERT_TRUE(Window.SaveCalibration(Stem() + ".xml"));
   EXPECT_FALSE(Window.CalibrationModified());
@@ -324,12 +175,6 @@ TEST_F(MapView, LandmarksAtClicks) {
   EXPECT_EQ(Map().LandMark(1), hut);
 }
 
-void Wheel(QWidget& Target, QPoint At, int Notches) {
-  QWheelEvent event(QPointF(At), QPointF(Target.mapToGlobal(At)), QPoint(),
-                    QPoint(0, 120 * Notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                    false);
-  QApplication::sendEvent(&Target, &event);
-}
 
 TEST_F(MapView, WheelZoomsAboutTheCursorAndHistoryGoesBackAndForward) {
   ASSERT_TRUE(Window.OpenFile(MapPath()));
@@ -340,7 +185,11 @@ TEST_F(MapView, WheelZoomsAboutTheCursorAndHistoryGoesBackAndForward) {
   EXPECT_NEAR(Map().Magnification(), fitted * WheelZoom::kNotchFactor, 1e-9);
   const TPoint after = Map().ControlToMapImage(TPoint{at.x(), at.y()});
   EXPECT_LE(std::abs(after.X - under.X), 1);
-  EXPECT_LE(std::abs(after.Y - under.Y), 1);
+  // Vertically the zoomed view would reach past the image's bottom: it stops at the edge, as a
+  // drag stops there.
+  const TPoint shown = Map().TopLeft();
+  Map().PanMapToFillWindow();
+  EXPECT_EQ(Map().TopLeft(), shown);
   const TPoint once = Map().TopLeft();
   Wheel(Map(), QPoint(50, 60), 2);
   const double thrice = fitted * std::pow(WheelZoom::kNotchFactor, 3);
@@ -381,7 +230,7 @@ TEST_F(MapView, ExportsPicturesAndPrintsToPdf) {
   ASSERT_TRUE(Window.ExportView(Dir.filePath("view.png")));
   EXPECT_EQ(QImage(Dir.filePath("view.png")).size(), Map().size());
 
-  ASSERT_TRUE(Window.PrintToPdf(Dir.filePath("map.pdf"), 4.0));
+  ASSERT_TRUE(Window.PrintToPdf(Dir.filePath("map.pdf"), PrintRequest{}));
   QProcess info;
   info.start("pdfinfo", {Dir.filePath("map.pdf")});
   ASSERT_TRUE(info.waitForFinished(30000));

@@ -1,6 +1,7 @@
 #include "calibration_panel.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +33,19 @@ EntryPage PageOf(TCalibModel Model) {
 constexpr int kCoordDecimals = 6;
 constexpr int kMetreDecimals = 1;
 constexpr int kPixelDecimals = 2;
+constexpr double kDefaultResidualScale = 10.0;  // a residual of 1 px is drawn 10 px long
+constexpr double kMaxResidualScale = 1000.0;
+constexpr int kComparedModels = 4;  // at most: biquadratic, conic, Miller, equirectangular
+
+// The fit of Model among Fits, if the points allow it.
+const TModelFit* FitOf(const std::vector<TModelFit>& Fits, TCalibModel Model) {
+  for (const TModelFit& fit : Fits) {
+    if (fit.Model == Model) return &fit;
+  }
+  return nullptr;
+}
+
+QString Pixels(double Value) { return QString::number(Value, 'f', kPixelDecimals); }
 
 QLineEdit* NamedEdit(const char* Name, const QString& Placeholder) {
   auto* edit = new QLineEdit;
@@ -111,6 +125,29 @@ CalibrationPanel::CalibrationPanel(TGeoMap& Map, QWidget* Parent) : QWidget(Pare
   FRms->setObjectName("rms");
   FQuality = new QLabel;
   FQuality->setObjectName("quality");
+  FComparison = new QTableWidget(0, cmpCount);
+  FComparison->setObjectName("modelComparison");
+  FComparison->setHorizontalHeaderLabels(
+      {tr("Model"), tr("RMS px"), tr("Leave-one-out px"), tr("Suspect")});
+  FComparison->setToolTip(
+      tr("Every model the points allow. Leave-one-out: each point predicted by the fit of the "
+         "others; a model that suits the map keeps it small. Double-click a model to use it."));
+  FComparison->setSelectionMode(QAbstractItemView::NoSelection);
+  FComparison->verticalHeader()->setVisible(false);
+  FComparison->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Room for every model without a scroll bar; the points table takes the rest.
+  const int rowHeight = FComparison->verticalHeader()->defaultSectionSize();
+  FComparison->setMaximumHeight(FComparison->horizontalHeader()->sizeHint().height() +
+                                kComparedModels * rowHeight + 2 * FComparison->frameWidth());
+  FSuspect = new QLabel;
+  FSuspect->setObjectName("suspect");
+  FSuspect->setWordWrap(true);
+  FResidualScale = new QDoubleSpinBox;
+  FResidualScale->setObjectName("residualScale");
+  FResidualScale->setRange(1.0, kMaxResidualScale);
+  FResidualScale->setValue(kDefaultResidualScale);
+  FResidualScale->setSuffix(tr(" x"));
+  FResidualScale->setToolTip(tr("Residual vectors on the map are drawn this many times longer."));
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(remove);
@@ -126,6 +163,11 @@ CalibrationPanel::CalibrationPanel(TGeoMap& Map, QWidget* Parent) : QWidget(Pare
   layout->addLayout(buttons);
   layout->addWidget(FRms);
   layout->addWidget(FQuality);
+  layout->addWidget(FSuspect);
+  layout->addWidget(FComparison);
+  auto* scale = new QFormLayout;
+  scale->addRow(tr("Residual vectors:"), FResidualScale);
+  layout->addLayout(scale);
 
   connect(FModel, &QComboBox::activated, this, &CalibrationPanel::ModelChosen);
   connect(FAdd, &QPushButton::clicked, this, &CalibrationPanel::AddPendingPoint);
@@ -134,6 +176,10 @@ CalibrationPanel::CalibrationPanel(TGeoMap& Map, QWidget* Parent) : QWidget(Pare
   }
   connect(remove, &QPushButton::clicked, this, &CalibrationPanel::RemoveSelected);
   connect(restore, &QPushButton::clicked, this, &CalibrationPanel::Restore);
+  connect(FResidualScale, &QDoubleSpinBox::valueChanged, this, [this] { FMap.Paint(); });
+  connect(FComparison, &QTableWidget::cellDoubleClicked, this, [this](int Row) {
+    if (Row >= 0 && Row < static_cast<int>(FFits.size())) ModelChosen(FFits[Row].Model);
+  });
   Refresh();
 }
 
@@ -151,6 +197,7 @@ void CalibrationPanel::SetPendingPixel(TPoint Pixel) {
       FLineValue->setFocus();
       break;
   }
+  FMap.Paint();  // the mark at the pixel
 }
 
 bool CalibrationPanel::AddPendingPoint() {
@@ -251,10 +298,19 @@ void CalibrationPanel::Refresh() {
   FModel->setCurrentIndex(FMap.CalibModel());
   ShowEntryForModel();
   FillTable();
+  FillComparison();
+  FMap.Paint();  // the residual vectors of the new fit
+  emit Shown();
 }
 
 void CalibrationPanel::ShowEntryForModel() {
   FEntry->setCurrentIndex(PageOf(FMap.CalibModel()));
+  // The stack is as tall as the page shown, not as its tallest page.
+  for (int page = 0; page < FEntry->count(); ++page) {
+    const auto policy =
+        page == FEntry->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    FEntry->widget(page)->setSizePolicy(policy, policy);
+  }
   if (FMap.UTMZone() >= 1) FZone->setValue(FMap.UTMZone());
   FHemisphere->setCurrentIndex(FMap.UTMHemisphere() == hemiSouth ? 1 : 0);
 }
@@ -270,11 +326,15 @@ void CalibrationPanel::FillTable() {
                                      lines ? tr("Value")
                                      : utm ? tr("Easting")
                                            : tr("Longitude"),
-                                     tr("x"), tr("y"), tr("dx"), tr("dy")});
+                                     tr("x"), tr("y"), tr("dx"), tr("dy"), tr("Left out")});
   FTable->setRowCount(0);
+  FFits = lines ? std::vector<TModelFit>{}
+                : CompareModels(data, model, {FMap.MapImgWidth(), FMap.MapImgHeight()});
+  const TModelFit* fit = FitOf(FFits, model);
   std::vector<TCalibResidual> residuals;
   auto addRow = [this](const QString& First, const QString& Second, TPoint Pixel,
-                       const std::optional<TCalibResidual>& Residual) {
+                       const std::optional<TCalibResidual>& Residual,
+                       const std::optional<double>& LeftOut) {
     const int row = FTable->rowCount();
     FTable->insertRow(row);
     FTable->setItem(row, colFirst, Cell(First));
@@ -283,6 +343,7 @@ void CalibrationPanel::FillTable() {
     FTable->setItem(row, colY, Cell(QString::number(Pixel.Y)));
     FTable->setItem(row, colDx, Cell(Residual ? QString::number(Residual->dx) : "-"));
     FTable->setItem(row, colDy, Cell(Residual ? QString::number(Residual->dy) : "-"));
+    FTable->setItem(row, colLeaveOneOut, Cell(LeftOut ? Pixels(*LeftOut) : "-"));
   };
   if (lines) {
     for (int l = 1; l <= data.NumCalLines; ++l) {
@@ -290,7 +351,7 @@ void CalibrationPanel::FillTable() {
       const QString kind = line.LineType == gtlParallel ? tr("parallel") : tr("meridian");
       for (int p = 1; p <= line.NumPoints; ++p) {
         addRow(kind, QString::number(line.LineValue, 'f', kCoordDecimals), line.CalPoints[p],
-               std::nullopt);
+               std::nullopt, std::nullopt);
       }
     }
   } else {
@@ -303,7 +364,13 @@ void CalibrationPanel::FillTable() {
       if (r) residuals.push_back(*r);
       const int decimals = utm ? kMetreDecimals : kCoordDecimals;
       addRow(QString::number(q.Latitude, 'f', decimals),
-             QString::number(q.Longitude, 'f', decimals), TPoint{q.MapX, q.MapY}, r);
+             QString::number(q.Longitude, 'f', decimals), TPoint{q.MapX, q.MapY}, r,
+             fit != nullptr ? fit->Points[i - 1].LeaveOneOut : std::nullopt);
+    }
+  }
+  if (fit != nullptr && fit->Suspect > 0) {
+    for (int c = 0; c < colCount; ++c) {
+      FTable->item(fit->Suspect - 1, c)->setBackground(QColor(255, 210, 210));
     }
   }
   FRms->setText(residuals.empty()
@@ -317,4 +384,56 @@ void CalibrationPanel::FillTable() {
   FQuality->setText(tr("CalibQuality: x %1 px, y %2 px")
                         .arg(qualX, 0, 'f', kPixelDecimals)
                         .arg(qualY, 0, 'f', kPixelDecimals));
+}
+
+void CalibrationPanel::FillComparison() {
+  FComparison->setRowCount(0);
+  const TCalibModel model = FMap.CalibModel();
+  for (const TModelFit& fit : FFits) {
+    const int row = FComparison->rowCount();
+    FComparison->insertRow(row);
+    auto* name = new QTableWidgetItem(FModel->itemText(fit.Model));
+    name->setFlags(Qt::ItemIsEnabled);
+    if (fit.Model == model) {
+      QFont bold = name->font();
+      bold.setBold(true);
+      name->setFont(bold);
+    }
+    FComparison->setItem(row, cmpModel, name);
+    FComparison->setItem(row, cmpRms, Cell(Pixels(fit.Rms)));
+    FComparison->setItem(row, cmpLeaveOneOut,
+                         Cell(fit.LeaveOneOutRms ? Pixels(*fit.LeaveOneOutRms) : "-"));
+    FComparison->setItem(row, cmpSuspect,
+                         Cell(fit.Suspect > 0 ? QString::number(fit.Suspect) : "-"));
+  }
+  const TModelFit* fit = FitOf(FFits, model);
+  if (fit != nullptr && fit->Suspect > 0) {
+    const int suspect = fit->Suspect;
+    FSuspect->setText(tr("Point %1 is suspect: the other points place it %2 px away, more than "
+                         "%3 times the median.")
+                          .arg(suspect)
+                          .arg(Pixels(*fit->Points[suspect - 1].LeaveOneOut))
+                          .arg(kSuspectRatio));
+  } else {
+    FSuspect->setText(QString());
+  }
+}
+
+CalibrationOverlay CalibrationPanel::Overlay() const {
+  CalibrationOverlay overlay;
+  overlay.Pending = FPending;
+  overlay.Scale = FResidualScale->value();
+  const TModelFit* fit = FitOf(FFits, FMap.CalibModel());
+  if (fit == nullptr) return overlay;
+  const TCalibData& data = FMap.CalibData();
+  // The fits were made of the points as they were shown; a point count changed since (by the
+  // control's own API) shows no vectors until the dock is refreshed.
+  if (static_cast<int>(fit->Points.size()) != data.NumCalQuads) return overlay;
+  for (int i = 1; i <= data.NumCalQuads; ++i) {
+    if (const auto& r = fit->Points[i - 1].Residual) {
+      const TCalQuad& q = data.CalQuads[i];
+      overlay.Vectors.push_back({TPoint{q.MapX, q.MapY}, *r, i == fit->Suspect});
+    }
+  }
+  return overlay;
 }

@@ -9,5 +9,10 @@
 class TGeoMap;
 
 // Control is a point of the control, in control pixels. Without a map image the text is empty;
-// without a valid calibration only the pixel is given.
+// until the calibration is usable for its model the pixel is followed by the reason
+// (CalibrationShortfall) instead of a position.
 QString CursorReadout(const TGeoMap& Map, TPoint Control);
+
+// Why the map's calibration cannot give positions yet ("the UTM model needs 3 points, 1 given");
+// empty when it can.
+QString CalibrationShortfall(const TGeoMap& Map);

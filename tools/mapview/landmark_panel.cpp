@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "KVL_geomap.h"
+#include "cursor_readout.h"
 #include "ui_guard.h"
 
 namespace {
@@ -37,6 +38,12 @@ LandmarkPanel::LandmarkPanel(TGeoMap& Map, QWidget* Parent) : QWidget(Parent), F
 }
 
 bool LandmarkPanel::Position(TPoint Pixel, double& Lat, double& Long, const QString& Title) {
+  // A model with too few points still converts, to meaningless positions.
+  const QString shortfall = CalibrationShortfall(FMap);
+  if (!shortfall.isEmpty()) {
+    QMessageBox::warning(this, Title, tr("Landmarks need a calibrated map (%1).").arg(shortfall));
+    return false;
+  }
   bool latValid = false;
   bool longValid = false;
   Lat = FMap.CalcLatitude(Pixel, latValid);

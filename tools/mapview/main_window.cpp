@@ -12,6 +12,7 @@
 #include "calibration_panel.h"
 #include "cursor_readout.h"
 #include "landmark_panel.h"
+#include "map_overlay.h"
 
 namespace {
 constexpr int kDockWidth = 400;  // the residual table's columns side by side
@@ -22,8 +23,11 @@ MapViewWindow::MapViewWindow(QWidget* Parent) : QMainWindow(Parent) {
   FMap->setObjectName("map");
   FMap->setMouseTracking(true);  // the status bar follows the cursor without a button held
   FMap->SetEmptyMsg(tr("Open a map with File > Open (Ctrl+O)").toStdString());
+  // The calibration marks show where the points were clicked: hiding them hides mistakes.
+  FMap->SetShowGraticule(sgPoints);
   setCentralWidget(FMap);
-  new WheelZoom(*FMap, FHistory);
+  auto* wheel = new WheelZoom(*FMap, FHistory);
+  connect(wheel, &WheelZoom::Zoomed, this, &MapViewWindow::ShowCursorReadout);
 
   FCursorLabel = new QLabel;
   FCursorLabel->setObjectName("cursorPosition");
@@ -40,6 +44,7 @@ MapViewWindow::MapViewWindow(QWidget* Parent) : QMainWindow(Parent) {
   CreateMenus();
   WireMapEvents();
   SetTool(toolPan);
+  UpdateCoordinateTools();
   UpdateTitle();
   resize(1000, 700);
 }
@@ -50,6 +55,7 @@ MapViewWindow::~MapViewWindow() {
   FMap->OnMouseMove = nullptr;
   FMap->OnDataLoading = nullptr;
   FMap->OnZoomPan = nullptr;
+  FMap->OnDataRendered = nullptr;
 }
 
 void MapViewWindow::CreateDocks() {
@@ -61,6 +67,10 @@ void MapViewWindow::CreateDocks() {
   addDockWidget(Qt::RightDockWidgetArea, calibDock);
   connect(FCalibration, &CalibrationPanel::CalibrationChanged, this,
           [this] { SetCalibrationModified(true); });
+  connect(FCalibration, &CalibrationPanel::Shown, this, [this] {
+    UpdateCoordinateTools();
+    ShowCursorReadout();
+  });
 
   FLandmarks = new LandmarkPanel(*FMap);
   auto* landmarkDock = new QDockWidget(tr("Landmarks"), this);
@@ -73,13 +83,22 @@ void MapViewWindow::CreateDocks() {
 
 void MapViewWindow::WireMapEvents() {
   FMap->OnMouseMove = [this](TGeoMap*, TShiftState, int32_t X, int32_t Y) {
-    FCursorLabel->setText(CursorReadout(*FMap, TPoint{X, Y}));
+    FCursorAt = TPoint{X, Y};
+    ShowCursorReadout();
   };
   FMap->OnMouseDown = [this](TGeoMap*, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
     if (Button == mbLeft) MapClicked(TPoint{X, Y});
   };
-  // A zoom or pan by the mouse stores a new view: it becomes the history's present.
-  FMap->OnZoomPan = [this](void*) { FHistory.Reset(); };
+  // A zoom or pan by the mouse stores a new view: it becomes the history's present. The control
+  // stores no view after a zoom window, so Back would skip the view before it: store it here.
+  FMap->OnZoomPan = [this](void*) {
+    if (FMap->MouseAction() == maZoomWind) FMap->PushZoomHistory();
+    FHistory.Reset();
+    ShowCursorReadout();
+  };
+  FMap->OnDataRendered = [this](TGeoMap*, TCanvas& Canvas) {
+    DrawCalibrationOverlay(*FMap, Canvas, FCalibration->Overlay());
+  };
   FMap->OnDataLoading = [this](TGeoMap*, TProgressStage Stage, uint8_t Percent, bool,
                                const TPixelRect&,
                                const std::string&) { ShowLoadingProgress(Stage, Percent); };
@@ -90,6 +109,22 @@ void MapViewWindow::ShowLoadingProgress(TProgressStage Stage, int Percent) {
   FProgress->setValue(Percent);
   // The image loads inside this event: the bar shows only when it is repainted now.
   FProgress->repaint();
+}
+
+void MapViewWindow::ShowCursorReadout() {
+  if (FCursorAt) FCursorLabel->setText(CursorReadout(*FMap, *FCursorAt));
+}
+
+void MapViewWindow::UpdateCoordinateTools() {
+  const QString shortfall = CalibrationShortfall(*FMap);
+  const QList<QAction*> actions = FToolGroup->actions();
+  for (int tool = toolAddLandmark; tool <= toolRemoveLandmark && tool < actions.size(); ++tool) {
+    actions[tool]->setEnabled(shortfall.isEmpty());
+    actions[tool]->setToolTip(shortfall.isEmpty()
+                                  ? actions[tool]->text().remove('&')
+                                  : tr("Needs a calibrated map: %1").arg(shortfall));
+  }
+  if (!shortfall.isEmpty() && FTool >= toolAddLandmark) SetTool(toolPan);
 }
 
 void MapViewWindow::SetTool(Tool Value) {

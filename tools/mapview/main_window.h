@@ -9,8 +9,10 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <optional>
 
 #include "KVL_geomap_types.h"
+#include "map_print.h"
 #include "recent_files.h"
 #include "view_navigation.h"
 
@@ -75,8 +77,9 @@ class MapViewWindow : public QMainWindow {
   // Pictures: the view as the screen shows it, or the whole map at magnification 1.
   bool ExportView(const QString& Path);
   bool ExportMap(const QString& Path);
-  // The view printed to a PDF file at ScaleF map image pixels per millimetre (PrintIt).
-  bool PrintToPdf(const QString& Path, double ScaleF);
+  // The view's part of the map printed to a PDF file, sized as Request says; false, with a
+  // message box, when nothing can be printed.
+  bool PrintToPdf(const QString& Path, const PrintRequest& Request);
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -90,6 +93,11 @@ class MapViewWindow : public QMainWindow {
   void UpdateTitle();
   void MapClicked(TPoint Control);
   void ShowLoadingProgress(TProgressStage Stage, int Percent);
+  // The status bar's position for the point last under the cursor, after the view or the
+  // calibration changed under it.
+  void ShowCursorReadout();
+  // Landmark tools need positions: they are offered only while the calibration gives them.
+  void UpdateCoordinateTools();
   enum Changes { chCalibration = 1, chLandmarks = 2, chAll = 3 };
   // True when none of What is unsaved, or the user chose to save it or to drop it.
   bool MaybeKeepChanges(int What);
@@ -115,6 +123,8 @@ class MapViewWindow : public QMainWindow {
   void GraticuleSpacingDialog();
   void UTMGridSpacingDialog();
   void CopyMap();
+  // The print's size and orientation, asked of the user; none when cancelled.
+  std::optional<PrintRequest> AskPrintRequest();
 
   TGeoMap* FMap;
   CalibrationPanel* FCalibration;
@@ -125,6 +135,7 @@ class MapViewWindow : public QMainWindow {
   QActionGroup* FToolGroup = nullptr;
   QActionGroup* FGraticuleGroup = nullptr;
   QAction* FAntiAlias = nullptr;
+  std::optional<TPoint> FCursorAt;  // control pixels, where the mouse last moved over the map
   Tool FTool = toolPan;
   ZoomHistoryCursor FHistory;
   RecentFiles FRecent;
@@ -132,4 +143,5 @@ class MapViewWindow : public QMainWindow {
   QString FLandmarkPath;
   bool FCalibModified = false;
   bool FLandmarksModified = false;
+  PrintRequest FPrintRequest;  // the choices of the last print
 };

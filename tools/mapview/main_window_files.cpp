@@ -5,8 +5,10 @@
 #include <QMessageBox>
 
 #include "KVL_geomap.h"
+#include "KVL_geomap_files_calibration.h"
 #include "calibration_panel.h"
 #include "main_window.h"
+#include "save_dialog.h"
 #include "ui_guard.h"
 
 namespace {
@@ -25,6 +27,18 @@ QString CalibrationBeside(const QString& MapPath) {
   return info.dir().filePath(info.completeBaseName() + ".xml");
 }
 
+// The map's name as the calibration file CalibrationPath stores it: relative to the calibration's
+// folder when the map lies in it or below (a map beside its calibration moves and is shared with
+// it), absolute otherwise. A name that is no file (a picture pasted in) is kept as it is.
+QString StoredMapName(const QString& MapPath, const QString& CalibrationPath) {
+  const QFileInfo map(MapPath);
+  if (MapPath.isEmpty() || !map.isFile()) return MapPath;
+  const QString relative =
+      QFileInfo(CalibrationPath).absoluteDir().relativeFilePath(map.absoluteFilePath());
+  if (relative.startsWith("../") || QDir::isAbsolutePath(relative)) return map.absoluteFilePath();
+  return relative;
+}
+
 QString ReadFailure(const TCalFileResult& Result) {
   QString reason = QString::fromStdString(Result.Message);
   if (reason.isEmpty()) reason = QObject::tr("no calibration block found");
@@ -37,7 +51,9 @@ QString ReadFailure(const TCalFileResult& Result) {
 bool MapViewWindow::OpenFile(const QString& Path) {
   if (!MaybeKeepChanges(chCalibration)) return false;
   const QString title = tr("Open");
-  const QFileInfo info(Path);
+  // Absolute from here on: a calibration saved later names its map relative to its own folder,
+  // whatever the working directory is then.
+  const QFileInfo info(QFileInfo(Path).absoluteFilePath());
   if (!info.isFile()) {
     QMessageBox::critical(this, title, tr("Cannot open \"%1\": there is no such file.").arg(Path));
     FRecent.Remove(Path);
@@ -45,14 +61,15 @@ bool MapViewWindow::OpenFile(const QString& Path) {
     return false;
   }
   const bool isCalibration = info.suffix().compare("xml", Qt::CaseInsensitive) == 0;
-  const QString calibration = isCalibration ? Path : CalibrationBeside(Path);
+  const QString calibration =
+      isCalibration ? info.absoluteFilePath() : CalibrationBeside(info.absoluteFilePath());
   const bool withCalibration = isCalibration || QFileInfo(calibration).isFile();
   // A calibration names its map relative to itself; a map opened directly is the map, whatever
   // the calibration beside it names.
   const QString calibDir = QFileInfo(calibration).absolutePath();
   FMap->OnMapImageRequest = [&](TGeoMap*, std::string& File) {
     if (!isCalibration) {
-      File = Path.toStdString();
+      File = info.absoluteFilePath().toStdString();
     } else if (QFileInfo(QString::fromStdString(File)).isRelative()) {
       File = QDir(calibDir).filePath(QString::fromStdString(File)).toStdString();
     }
@@ -61,7 +78,9 @@ bool MapViewWindow::OpenFile(const QString& Path) {
   const bool ok = Guarded(this, title, [&] {
     FMap->Clear();
     if (withCalibration) read = FMap->LoadCalDataFromXML(calibration.toStdString(), kAnyBlock);
-    if (!isCalibration && (!withCalibration || !read)) FMap->SetMapImgFile(Path.toStdString());
+    if (!isCalibration && (!withCalibration || !read)) {
+      FMap->SetMapImgFile(info.absoluteFilePath().toStdString());
+    }
   });
   FMap->OnMapImageRequest = nullptr;
   FMap->ZoomFitPage();
@@ -82,15 +101,22 @@ bool MapViewWindow::OpenFile(const QString& Path) {
                           tr("\"%1\" has no map image that could be loaded.").arg(Path));
     return false;
   }
-  FCalibrationPath = withCalibration && read ? calibration : CalibrationBeside(Path);
+  FCalibrationPath =
+      withCalibration && read ? calibration : CalibrationBeside(info.absoluteFilePath());
   FRecent.Add(info.absoluteFilePath());
   UpdateRecentMenu();
   return true;
 }
 
 bool MapViewWindow::SaveCalibration(const QString& Path) {
-  if (!Guarded(this, tr("Save Calibration"),
-               [&] { FMap->SaveCalDataAsXML(Path.toStdString(), kAnyBlock); })) {
+  // Written by the calibration itself: the control would store the map's name as it was opened.
+  const QString mapName =
+      StoredMapName(QString::fromStdString(FMap->MapImgFile()), QFileInfo(Path).absoluteFilePath());
+  if (!Guarded(this, tr("Save Calibration"), [&] {
+        TGeoCalibration& calibration = FMap->Calibration();
+        calibration.SetMapFName(mapName.toStdString());
+        ::SaveCalDataAsXML(calibration, Path.toStdString(), kAnyBlock);
+      })) {
     return false;
   }
   FCalibrationPath = Path;
@@ -177,7 +203,7 @@ void MapViewWindow::SaveCalibrationCommand() {
 
 void MapViewWindow::SaveCalibrationAsDialog() {
   const QString path =
-      QFileDialog::getSaveFileName(this, tr("Save Calibration"), FCalibrationPath, tr(kXmlFilter));
+      AskSaveFileName(this, tr("Save Calibration"), FCalibrationPath, tr(kXmlFilter), "xml");
   if (!path.isEmpty()) SaveCalibration(path);
 }
 
@@ -197,6 +223,6 @@ void MapViewWindow::SaveLandmarksCommand() {
 
 void MapViewWindow::SaveLandmarksDialog() {
   const QString path =
-      QFileDialog::getSaveFileName(this, tr("Save Landmarks"), FLandmarkPath, tr(kXmlFilter));
+      AskSaveFileName(this, tr("Save Landmarks"), FLandmarkPath, tr(kXmlFilter), "xml");
   if (!path.isEmpty()) SaveLandmarks(path);
 }

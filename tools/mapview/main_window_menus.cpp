@@ -104,21 +104,30 @@ void MapViewWindow::CreateMenus() {
   edit->addAction(tr("&Copy Whole Map"), QKeySequence::Copy, this, &MapViewWindow::CopyMap);
 
   QMenu* view = menuBar()->addMenu(tr("&View"));
-  view->addAction(tr("Zoom &In"), QKeySequence::ZoomIn, this, [this] {
-    ZoomAbout(*FMap, TPoint{FMap->width() / 2, FMap->height() / 2}, kZoomStep);
+  // Each view command leaves the status bar telling what is under the cursor now.
+  auto viewCommand = [this](auto Move) {
+    return [this, Move] {
+      Move();
+      ShowCursorReadout();
+    };
+  };
+  auto zoomBy = [this](double Factor) {
+    ZoomAbout(*FMap, TPoint{FMap->width() / 2, FMap->height() / 2}, Factor);
     FHistory.Reset();
-  });
-  view->addAction(tr("Zoom &Out"), QKeySequence::ZoomOut, this, [this] {
-    ZoomAbout(*FMap, TPoint{FMap->width() / 2, FMap->height() / 2}, 1.0 / kZoomStep);
-    FHistory.Reset();
-  });
-  view->addAction(tr("Zoom to &Fit"), QKeySequence(Qt::CTRL | Qt::Key_0), this, [this] {
-    FMap->ZoomFitPage();
-    FMap->PushZoomHistory();
-    FHistory.Reset();
-  });
-  view->addAction(tr("&Back"), QKeySequence::Back, this, [this] { FHistory.Back(*FMap); });
-  view->addAction(tr("&Forward"), QKeySequence::Forward, this, [this] { FHistory.Forward(*FMap); });
+  };
+  view->addAction(tr("Zoom &In"), QKeySequence::ZoomIn, this,
+                  viewCommand([zoomBy] { zoomBy(kZoomStep); }));
+  view->addAction(tr("Zoom &Out"), QKeySequence::ZoomOut, this,
+                  viewCommand([zoomBy] { zoomBy(1.0 / kZoomStep); }));
+  view->addAction(tr("Zoom to &Fit"), QKeySequence(Qt::CTRL | Qt::Key_0), this, viewCommand([this] {
+                    FMap->ZoomFitPage();
+                    FMap->PushZoomHistory();
+                    FHistory.Reset();
+                  }));
+  view->addAction(tr("&Back"), QKeySequence::Back, this,
+                  viewCommand([this] { FHistory.Back(*FMap); }));
+  view->addAction(tr("&Forward"), QKeySequence::Forward, this,
+                  viewCommand([this] { FHistory.Forward(*FMap); }));
   view->addSeparator();
   QMenu* overlay = view->addMenu(tr("&Graticule"));
   overlay->addActions(FGraticuleGroup->actions());

@@ -1,21 +1,19 @@
 // Pictures of the map and printing.
-#include <QFileDialog>
 #include <QImage>
-#include <QInputDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <optional>
+#include <utility>
 
 #include "KVL_geomap.h"
 #include "TBitmap.h"
-#include "TPrinter.h"
 #include "main_window.h"
+#include "print_options_dialog.h"
+#include "save_dialog.h"
 #include "ui_guard.h"
 
 namespace {
-
-constexpr double kDefaultScaleF = 4.0;  // map image pixels per millimetre: a pixel is 0.25 mm
 
 bool WritePng(QWidget* Parent, const QImage& Image, const QString& Path) {
   if (Image.save(Path, "PNG")) return true;
@@ -24,15 +22,21 @@ bool WritePng(QWidget* Parent, const QImage& Image, const QString& Path) {
   return false;
 }
 
-// The scale, asked of the user; none when cancelled.
-std::optional<double> AskScale(QWidget* Parent) {
-  bool ok = false;
-  const double value = QInputDialog::getDouble(Parent, QObject::tr("Print Scale"),
-                                               QObject::tr("Map image pixels per millimetre:"),
-                                               kDefaultScaleF, 0.01, 1000.0, 2, &ok);
-  if (!ok) return std::nullopt;
-  return value;
-}
+// The viewer's marks (pending pixel, residual vectors) belong to the screen: pictures and prints
+// drawn at other views leave them out.
+class WithoutOverlay {
+ public:
+  explicit WithoutOverlay(TGeoMap& Map) : FMap(Map), FSaved(std::move(Map.OnDataRendered)) {
+    FMap.OnDataRendered = nullptr;
+  }
+  ~WithoutOverlay() { FMap.OnDataRendered = std::move(FSaved); }
+  WithoutOverlay(const WithoutOverlay&) = delete;
+  WithoutOverlay& operator=(const WithoutOverlay&) = delete;
+
+ private:
+  TGeoMap& FMap;
+  TRenderEvent FSaved;
+};
 
 }  // namespace
 
@@ -43,6 +47,7 @@ bool MapViewWindow::ExportView(const QString& Path) {
 bool MapViewWindow::ExportMap(const QString& Path) {
   if (FMap->MapImgWidth() <= 0) return WritePng(this, QImage(), Path);
   std::optional<TBitmap> picture;
+  const WithoutOverlay clean(*FMap);
   if (!Guarded(this, tr("Export"), [&] {
         picture.emplace(FMap->MapImgWidth(), FMap->MapImgHeight());
         FMap->CopyToBMP(*picture, TPoint{0, 0}, 1.0, 0, 0, FMap->MapImgWidth(),
@@ -53,48 +58,65 @@ bool MapViewWindow::ExportMap(const QString& Path) {
   return WritePng(this, picture->Image(), Path);
 }
 
-bool MapViewWindow::PrintToPdf(const QString& Path, double ScaleF) {
+bool MapViewWindow::PrintToPdf(const QString& Path, const PrintRequest& Request) {
   QPrinter device(QPrinter::HighResolution);
   device.setOutputFormat(QPrinter::PdfFormat);
   device.setOutputFileName(Path);
-  TPrinter job(device);
-  FMap->SetPrinter(&job);
-  const bool ok = Guarded(this, tr("Print"), [&] { FMap->PrintIt(ScaleF); });
-  FMap->SetPrinter(nullptr);
-  return ok;
+  PreparePrinter(device, Request);
+  const WithoutOverlay clean(*FMap);
+  bool printed = false;
+  if (!Guarded(this, tr("Print"), [&] { printed = PrintMapView(*FMap, device, Request); })) {
+    return false;
+  }
+  if (!printed) {
+    QMessageBox::warning(this, tr("Print"),
+                         tr("Nothing to print: open a map first, or choose a size the map "
+                            "allows."));
+  }
+  return printed;
+}
+
+std::optional<PrintRequest> MapViewWindow::AskPrintRequest() {
+  PrintOptionsDialog dialog(FPrintRequest, MapResolution(*FMap), this);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  FPrintRequest = dialog.Request();
+  return FPrintRequest;
 }
 
 void MapViewWindow::ExportViewDialog() {
   const QString path =
-      QFileDialog::getSaveFileName(this, tr("Export View"), QString(), tr("PNG images (*.png)"));
+      AskSaveFileName(this, tr("Export View"), QString(), tr("PNG images (*.png)"), "png");
   if (!path.isEmpty()) ExportView(path);
 }
 
 void MapViewWindow::ExportMapDialog() {
-  const QString path = QFileDialog::getSaveFileName(this, tr("Export Whole Map"), QString(),
-                                                    tr("PNG images (*.png)"));
+  const QString path =
+      AskSaveFileName(this, tr("Export Whole Map"), QString(), tr("PNG images (*.png)"), "png");
   if (!path.isEmpty()) ExportMap(path);
 }
 
 void MapViewWindow::PrintDialog() {
+  const std::optional<PrintRequest> request = AskPrintRequest();
+  if (!request) return;
   QPrinter device(QPrinter::HighResolution);
-  QPrintDialog dialog(&device, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const std::optional<double> scale = AskScale(this);
-  if (!scale) return;
-  TPrinter job(device);
-  FMap->SetPrinter(&job);
-  Guarded(this, tr("Print"), [&] { FMap->PrintIt(*scale); });
-  FMap->SetPrinter(nullptr);
+  PreparePrinter(device, *request);
+  // The preview shows the page as it will print and prints it from its own button.
+  QPrintPreviewDialog preview(&device, this);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* Printer) {
+    const WithoutOverlay clean(*FMap);
+    Guarded(this, tr("Print"), [&] { PrintMapView(*FMap, *Printer, *request); });
+  });
+  preview.exec();
 }
 
 void MapViewWindow::PrintToPdfDialog() {
   const QString path =
-      QFileDialog::getSaveFileName(this, tr("Print to PDF"), QString(), tr("PDF files (*.pdf)"));
+      AskSaveFileName(this, tr("Print to PDF"), QString(), tr("PDF files (*.pdf)"), "pdf");
   if (path.isEmpty()) return;
-  if (const std::optional<double> scale = AskScale(this)) PrintToPdf(path, *scale);
+  if (const std::optional<PrintRequest> request = AskPrintRequest()) PrintToPdf(path, *request);
 }
 
 void MapViewWindow::CopyMap() {
+  const WithoutOverlay clean(*FMap);
   Guarded(this, tr("Copy"), [&] { FMap->CopyEntireMapToClipboard(); });
 }

@@ -9,11 +9,13 @@
 class TGeoMap;
 
 // Multiplies the magnification by Factor (clamped to the control's limits), keeping the map pixel
-// under the control point Control where it is, and stores the new view in the zoom history.
+// under the control point Control where it is (as far as the view, confined to the image when the
+// control confines panning, allows), and stores the new view in the zoom history.
 void ZoomAbout(TGeoMap& Map, TPoint Control, double Factor);
 
 // A position in the zoom history: 0 is the view last stored, -1 the one before. A view stored
-// anew (by a zoom or a pan) makes that view the position again.
+// anew (by a zoom or a pan) makes that view the position again. Stepping passes over stored views
+// equal to the one shown.
 class ZoomHistoryCursor {
  public:
   // True when there was an older view to go to.
@@ -34,6 +36,9 @@ class WheelZoom : public QObject {
  public:
   WheelZoom(TGeoMap& Map, ZoomHistoryCursor& Cursor);
   static constexpr double kNotchFactor = 1.25;
+
+ signals:
+  void Zoomed();
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
