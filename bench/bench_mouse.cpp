@@ -12,6 +12,7 @@
 #include "KVL_geomap.h"
 #include "TBitmap.h"
 #include "frame_copy_peer.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -123,11 +124,4 @@ BENCHMARK(BM_ZoomWindowMove)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

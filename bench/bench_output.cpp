@@ -3,11 +3,10 @@
 // that the bitmap holds is rendered, so the two should cost the same.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <cstdlib>
 
 #include "KVL_geomap.h"
 #include "TBitmap.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -49,11 +48,4 @@ BENCHMARK(BM_CopyToBMPOfAHugeArea)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -12,6 +12,7 @@
 #include "KVL_geomap.h"
 #include "TBitmap.h"
 #include "frame_copy_peer.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -112,11 +113,4 @@ void* operator new(std::size_t Size) {
 void operator delete(void* Pointer) noexcept { std::free(Pointer); }
 void operator delete(void* Pointer, std::size_t) noexcept { std::free(Pointer); }
 
-int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

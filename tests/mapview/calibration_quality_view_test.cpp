@@ -9,12 +9,7 @@ using namespace mapview_test;
 // Until the calibration has the points its model needs, the status bar says so instead of giving
 // positions, and landmarks cannot be placed.
 TEST_F(MapView, NoPositionsBeforeTheCalibrationIsUsable) {
-  ASSERT_TRUE(Window.OpenFile(MapPath()));
-  ShowOneToOne();
-  QComboBox* model = Find<QComboBox>("model");
-  model->setCurrentIndex(cmEquiRect);
-  emit model->activated(cmEquiRect);
-  Window.SetTool(MapViewWindow::toolCalibrate);
+  ASSERT_NO_FATAL_FAILURE(StartCalibrating(cmEquiRect));
   CalibrateAt(TPoint{100, 100}, "46.75", "9.25");
   CalibrateAt(TPoint{500, 100}, "46.75", "10.25");
   MoveTo(QPoint(200, 150));
@@ -39,12 +34,7 @@ TEST_F(MapView, NoPositionsBeforeTheCalibrationIsUsable) {
 // Every model the points allow, side by side; the point clicked beside its place is named and
 // its residual vector drawn.
 TEST_F(MapView, ModelsComparedAndTheSuspectPointShown) {
-  ASSERT_TRUE(Window.OpenFile(MapPath()));
-  ShowOneToOne();
-  QComboBox* model = Find<QComboBox>("model");
-  model->setCurrentIndex(cmEquiRect);
-  emit model->activated(cmEquiRect);
-  Window.SetTool(MapViewWindow::toolCalibrate);
+  ASSERT_NO_FATAL_FAILURE(StartCalibrating(cmEquiRect));
   // lat = 47 - y/400, long = 9 + x/400; the fifth of eight points clicked 8 pixels left of its
   // place.
   CalibrateAt(TPoint{100, 100}, "46.75", "9.25");
@@ -87,7 +77,7 @@ TEST_F(MapView, ModelsComparedAndTheSuspectPointShown) {
   QTest::mouseClick(comparison->viewport(), Qt::LeftButton, {}, conicRow.center());
   QTest::mouseDClick(comparison->viewport(), Qt::LeftButton, {}, conicRow.center());
   EXPECT_EQ(Map().CalibModel(), cmConicConformal);
-  EXPECT_EQ(model->currentIndex(), cmConicConformal);
+  EXPECT_EQ(Find<QComboBox>("model")->currentIndex(), cmConicConformal);
   EXPECT_TRUE(Window.CalibrationModified());
 }
 

@@ -184,15 +184,20 @@ class MapView : public testing::Test {
     Map().SetTopLeft(TPoint{0, 0});
   }
 
-  // The equirectangular calibration of the test: lat = 47 - y/400, long = 9 + x/400, the last
-  // point clicked 3 pixels right of where it belongs.
-  void Calibrate() {
+  // The test map opened at 1:1 with Model chosen in the dock and the calibration tool picked.
+  void StartCalibrating(TCalibModel Model) {
     ASSERT_TRUE(Window.OpenFile(MapPath()));
     ShowOneToOne();
     QComboBox* model = Find<QComboBox>("model");
-    model->setCurrentIndex(cmEquiRect);
-    emit model->activated(cmEquiRect);
+    model->setCurrentIndex(Model);
+    emit model->activated(Model);
     Window.SetTool(MapViewWindow::toolCalibrate);
+  }
+
+  // The equirectangular calibration of the test: lat = 47 - y/400, long = 9 + x/400, the last
+  // point clicked 3 pixels right of where it belongs.
+  void Calibrate() {
+    ASSERT_NO_FATAL_FAILURE(StartCalibrating(cmEquiRect));
     CalibrateAt(TPoint{100, 100}, "46.75", "9.25");
     CalibrateAt(TPoint{500, 100}, "46 45 N", "10 15 E");
     CalibrateAt(TPoint{100, 300}, "46.25", "9.25");

@@ -41,12 +41,7 @@ QString PdfPageSize(const QString& Path) {
 // The view's part of the map, and nothing beside it, printed at the size asked for on A4 with
 // 10 mm margins (190 x 277 mm to print on); the map is calibrated in UTM at 10 m a pixel.
 TEST_F(MapView, PrintsFitTheChosenSize) {
-  ASSERT_TRUE(Window.OpenFile(MapPath()));
-  ShowOneToOne();
-  QComboBox* model = Find<QComboBox>("model");
-  model->setCurrentIndex(cmUTM);
-  emit model->activated(cmUTM);
-  Window.SetTool(MapViewWindow::toolCalibrate);
+  ASSERT_NO_FATAL_FAILURE(StartCalibrating(cmUTM));
   Find<QSpinBox>("utmZone")->setValue(32);
   for (const TPoint p : {TPoint{100, 100}, TPoint{500, 100}, TPoint{100, 300}}) {
     QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(p.X, p.Y));
