@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <iterator>
 #include <vector>
 
@@ -16,11 +19,25 @@ TInterchangeResult InterchangeFailure(int64_t Line, const std::string& Reason) {
 }
 
 int64_t LineOfOffset(std::string_view Text, std::size_t Offset) {
-  const std::size_t end = std::min(Offset, Text.size());
-  return 1 + std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(end), '\n');
+  return TLineCounter(Text).LineOf(Offset);
+}
+
+int64_t TLineCounter::LineOf(std::size_t Offset) {
+  const std::size_t end = std::min(Offset, FText.size());
+  if (end < FOffset) {
+    FOffset = 0;
+    FLine = 1;
+  }
+  FLine += std::count(FText.begin() + static_cast<std::ptrdiff_t>(FOffset),
+                      FText.begin() + static_cast<std::ptrdiff_t>(end), '\n');
+  FOffset = end;
+  return FLine;
 }
 
 bool LoadInterchangeText(const std::string& Path, std::string& Text) {
+  // A directory opens for reading and reports a size of 2^63 - 1.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(Path, error)) return false;
   try {
     TFileStream file(Path, fmOpenRead);
     std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
@@ -28,6 +45,10 @@ bool LoadInterchangeText(const std::string& Path, std::string& Text) {
     Text = std::move(bytes);
     return true;
   } catch (const EFileError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
     return false;
   }
 }

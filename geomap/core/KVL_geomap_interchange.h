@@ -32,7 +32,21 @@ TInterchangeResult InterchangeFailure(int64_t Line, const std::string& Reason);
 // 1-based line of the byte at Offset of Text (offsets past the end count as the last line).
 int64_t LineOfOffset(std::string_view Text, std::size_t Offset);
 
-// The bytes of the file Path; false (Text unchanged) when it cannot be read.
+// LineOfOffset for a reader that asks at rising offsets: each byte is counted once, so naming
+// the line of every entry keeps the read linear. A smaller offset starts the count again.
+class TLineCounter {
+ public:
+  explicit TLineCounter(std::string_view Text) : FText(Text) {}
+  int64_t LineOf(std::size_t Offset);
+
+ private:
+  std::string_view FText;
+  std::size_t FOffset = 0;
+  int64_t FLine = 1;
+};
+
+// The bytes of the regular file Path; false (Text unchanged) when it is not one, cannot be read
+// or does not fit in memory.
 bool LoadInterchangeText(const std::string& Path, std::string& Text);
 // Replaces the file Path by Text atomically; failures raise EFileError naming the file.
 void SaveInterchangeText(const std::string& Path, const std::string& Text);

@@ -70,12 +70,11 @@ pugi::xml_node Child(const pugi::xml_node& Node, std::string_view Local) {
 class TWaypointReader {
  public:
   TWaypointReader(std::string_view Text, const TLandMark& Template)
-      : FText(Text), FTemplate(Template) {}
+      : FLines(Text), FTemplate(Template) {}
 
   // The landmark of the wpt Node, the Index-th (1-based); a failure names them.
   TInterchangeResult Read(const pugi::xml_node& Node, int Index, TLandMark& LandMark) {
-    FLine =
-        LineOfOffset(FText, static_cast<std::size_t>(std::max<ptrdiff_t>(0, Node.offset_debug())));
+    FLine = FLines.LineOf(static_cast<std::size_t>(std::max<ptrdiff_t>(0, Node.offset_debug())));
     FWhere = "wpt " + std::to_string(Index);
     TLandMark m = FTemplate;
     m.Time = 0.0;
@@ -117,7 +116,7 @@ class TWaypointReader {
     return InterchangeFailure(FLine, FWhere + ": " + Reason);
   }
 
-  std::string_view FText;
+  TLineCounter FLines;
   const TLandMark& FTemplate;
   int64_t FLine = 0;
   std::string FWhere;
