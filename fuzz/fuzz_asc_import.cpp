@@ -9,14 +9,7 @@
 
 #include "KVL_bytestream.h"
 #include "KVL_math2_curvefit.h"
-
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+#include "support/check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/velmo_fuzz_asc_" + std::to_string(getpid()) + ".asc";

@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "KVL_geomap_files_calibration.h"
+#include "support/check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 void ReadAndRewrite(TGeoCalibration& Calib, const TCalFileResult& Result,
                     const TCalibData& Before) {

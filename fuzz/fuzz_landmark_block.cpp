@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "KVL_geomap_files_landmarks.h"
+#include "support/check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 std::vector<uint8_t> Written(const TLandMarkStore& Store) {
   TMemoryStream out;

@@ -10,12 +10,9 @@
 
 #include "KVL_matrix.h"
 #include "KVL_numio.h"
+#include "support/check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 void CheckBinary(const std::string& Path, size_t Size) {
   int32_t columns = -1, rows = -1;

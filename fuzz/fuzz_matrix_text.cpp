@@ -11,12 +11,9 @@
 
 #include "KVL_matrix.h"
 #include "KVL_numio.h"
+#include "support/check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 template <typename M>
 uint64_t Cells(const M& m) {

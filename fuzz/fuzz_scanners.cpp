@@ -6,12 +6,9 @@
 #include <string>
 
 #include "KVL_stringl.h"
+#include "support/check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 void CheckPos(int32_t pos, int32_t start, const std::string& text) {
   Check(pos == start || (pos >= 1 && static_cast<size_t>(pos) <= text.size() + 1));

@@ -11,12 +11,9 @@
 
 #include "KVL_numio.h"
 #include "KVL_vector.h"
+#include "support/check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 constexpr int32_t kStartCount = 3;
 

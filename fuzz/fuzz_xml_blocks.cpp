@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "KVL_streams.h"
+#include "support/check.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 constexpr int kMaxElements = 10000;  // bounds the work per input; reading always ends anyway
 

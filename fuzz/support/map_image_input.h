@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 #include "KVL_geomap.h"
 #include "TBitmap.h"
+#include "check.h"
 
 inline int ReadAsMapImage(const uint8_t* Data, size_t Size, const char* Extension) {
   static int argc = 1;
@@ -27,11 +27,9 @@ inline int ReadAsMapImage(const uint8_t* Data, size_t Size, const char* Extensio
   (void)offscreen;
   {
     QFile out(QString::fromStdString(file));
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(reinterpret_cast<const char*>(Data), static_cast<qint64>(Size)) !=
-            static_cast<qint64>(Size)) {
-      std::abort();
-    }
+    Check(out.open(QIODevice::WriteOnly) &&
+          out.write(reinterpret_cast<const char*>(Data), static_cast<qint64>(Size)) ==
+              static_cast<qint64>(Size));
   }
   TGeoMap map;
   TBitmap previous(3, 2);
@@ -44,14 +42,12 @@ inline int ReadAsMapImage(const uint8_t* Data, size_t Size, const char* Extensio
   }
   const int64_t pixels = int64_t{map.MapImgWidth()} * map.MapImgHeight();
   if (taken) {
-    if (map.MapImgFile() != file || pixels > 3'000'000 ||
-        map.MapImgWidth() != map.MapBitmap().Width() ||
-        map.MapImgHeight() != map.MapBitmap().Height()) {
-      std::abort();
-    }
-  } else if (map.MapImgFile() != "$unknown$" || map.MapImgWidth() != 3 ||
-             map.MapBitmap().Width() != 3) {
-    std::abort();
+    Check(map.MapImgFile() == file && pixels <= 3'000'000 &&
+          map.MapImgWidth() == map.MapBitmap().Width() &&
+          map.MapImgHeight() == map.MapBitmap().Height());
+  } else {
+    Check(map.MapImgFile() == "$unknown$" && map.MapImgWidth() == 3 &&
+          map.MapBitmap().Width() == 3);
   }
   QFile::remove(QString::fromStdString(file));
   return 0;
