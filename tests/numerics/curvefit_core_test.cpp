@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -181,28 +182,38 @@ TEST(CurveFitStatistics, EmptyAndConstantData) {
   EXPECT_EQ(fit.CorrCoeff(), 0);
 }
 
-TEST(CurveFitLinear, LineAndQualityOfATable) {
-  std::vector<std::pair<double, double>> farFromOrigin;
-  for (int i = 0; i < 50; ++i) farFromOrigin.push_back({5e6 + i, -0.25 * (5e6 + i) + 3e5});
+// The same pairs through the running sums of TCurveFit and through FitStraightLine over spans.
+TEST(StraightLine, BothFitsGiveTheLineAndQualityOfATable) {
+  std::vector<double> farX, farY;
+  for (int i = 0; i < 50; ++i) {
+    farX.push_back(5e6 + i);
+    farY.push_back(-0.25 * (5e6 + i) + 3e5);
+  }
   const struct {
     const char* Name;
-    std::vector<std::pair<double, double>> Pairs;
+    std::vector<double> X, Y;
     double K, D, Quality, Tolerance, DTolerance;
   } cases[] = {
-      {"exact line", {{1, 3}, {2, 5}, {3, 7}}, 2, 1, 1, 1e-14, 1e-14},
-      {"far from the origin", farFromOrigin, -0.25, 3e5, 1, 1e-12, 1e-5},
+      {"exact line", {1, 2, 3}, {3, 5, 7}, 2, 1, 1, 1e-14, 1e-14},
+      {"far from the origin", farX, farY, -0.25, 3e5, 1, 1e-12, 1e-5},
       // r² = 36 / 60
-      {"noisy data", {{1, 2}, {2, 4}, {3, 5}, {4, 4}, {5, 5}}, 0.6, 2.2, 0.6, 1e-14, 1e-14},
-      {"equal x is no error", {{2, 1}, {2, 5}}, 0, 0, 0, 0, 0},
+      {"noisy data", {1, 2, 3, 4, 5}, {2, 4, 5, 4, 5}, 0.6, 2.2, 0.6, 1e-14, 1e-14},
+      {"y does not vary", {-1, 4}, {3, 3}, 0, 3, 1, 0, 0},
+      {"x does not vary is no error", {2, 2, 2}, {1, 5, 0}, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    TCurveFit fit;
-    for (const auto& [x, y] : c.Pairs) fit.EnterStatValue(x, y);
+    TCurveFit sums;
+    for (size_t i = 0; i < c.X.size(); ++i) sums.EnterStatValue(c.X[i], c.Y[i]);
     double k = 9, d = 9, q = 9;
-    fit.CalcLinFit(k, d, q);
-    EXPECT_NEAR(k, c.K, c.Tolerance) << c.Name;
-    EXPECT_NEAR(d, c.D, c.DTolerance) << c.Name;
-    EXPECT_NEAR(q, c.Quality, c.Tolerance) << c.Name;
+    sums.CalcLinFit(k, d, q);
+    const TStraightLineFit spans = FitStraightLine(c.X, c.Y);
+    for (const auto& [fit, kk, dd, qq] :
+         {std::tuple{"CalcLinFit", k, d, q},
+          std::tuple{"FitStraightLine", spans.K, spans.D, spans.FitQual}}) {
+      EXPECT_NEAR(kk, c.K, c.Tolerance) << c.Name << ", " << fit;
+      EXPECT_NEAR(dd, c.D, c.DTolerance) << c.Name << ", " << fit;
+      EXPECT_NEAR(qq, c.Quality, c.Tolerance) << c.Name << ", " << fit;
+    }
   }
 }
 
@@ -215,29 +226,7 @@ TEST(CurveFitLinear, TooFewPairs) {
   EXPECT_EQ(k, 0);
 }
 
-TEST(StraightLine, FitOfSpans) {
-  std::vector<double> farX, farY;
-  for (int i = 0; i < 50; ++i) {
-    farX.push_back(5e6 + i);
-    farY.push_back(-0.25 * (5e6 + i) + 3e5);
-  }
-  const struct {
-    std::vector<double> X, Y;
-    double K, D, FitQual, Tolerance;
-  } cases[] = {
-      {{1, 2, 3}, {3, 5, 7}, 2, 1, 1, 1e-14},
-      {{1, 2, 3, 4, 5}, {2, 4, 5, 4, 5}, 0.6, 2.2, 0.6, 1e-14},  // r² = 36 / 60
-      {{-1, 4}, {3, 3}, 0, 3, 1, 0},                               // y does not vary
-      {{2, 2, 2}, {1, 5, 0}, 0, 0, 0, 0},                          // x does not vary
-      {farX, farY, -0.25, 3e5, 1, 1e-5},
-  };
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& c = cases[i];
-    const TStraightLineFit fit = FitStraightLine(c.X, c.Y);
-    EXPECT_NEAR(fit.K, c.K, c.Tolerance) << i;
-    EXPECT_NEAR(fit.D, c.D, c.Tolerance) << i;
-    EXPECT_NEAR(fit.FitQual, c.FitQual, c.Tolerance) << i;
-  }
+TEST(StraightLine, TooFewOrUnequalSpans) {
   const std::vector<double> one = {1}, two = {1, 2};
   const std::pair<std::span<const double>, const char*> errors[] = {
       {one, "CalcLinFit: not enough data points"},
