@@ -16,6 +16,7 @@
 #include "KVL_geomap_graticule.h"
 #include "KVL_geomap_viewport.h"
 #include "TBitmap.h"
+#include "strict_canvas.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ int32_t Round(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 // Records the pen's paths: each MoveTo starts one, each LineTo adds a point. Any other drawing
 // operation fails the test, since the overlay draws lines only.
-class TPathRecorder final : public TCanvas {
+class TPathRecorder final : public TStrictCanvas {
  public:
   struct TPath {
     TColor Colour = 0;
@@ -109,30 +110,9 @@ class TPathRecorder final : public TCanvas {
   };
   std::vector<TPath> Paths;
 
-  int32_t Width() const override { return 1000; }
-  int32_t Height() const override { return 1000; }
+  TPathRecorder() : TStrictCanvas(1000, 1000) {}
   TColor PenColor() const override { return FPen; }
   void SetPenColor(TColor Color) override { FPen = Color; }
-  int32_t PenWidth() const override { return 1; }
-  void SetPenWidth(int32_t) override { Unexpected(); }
-  TPenStyle PenStyle() const override { return psSolid; }
-  void SetPenStyle(TPenStyle) override { Unexpected(); }
-  TPenMode PenMode() const override { return pmCopy; }
-  void SetPenMode(TPenMode) override { Unexpected(); }
-  TColor BrushColor() const override { return 0; }
-  void SetBrushColor(TColor) override { Unexpected(); }
-  TBrushStyle BrushStyle() const override { return bsSolid; }
-  void SetBrushStyle(TBrushStyle) override { Unexpected(); }
-  std::string FontName() const override { return {}; }
-  void SetFontName(const std::string&) override { Unexpected(); }
-  int32_t FontSize() const override { return 0; }
-  void SetFontSize(int32_t) override { Unexpected(); }
-  uint8_t FontStyles() const override { return 0; }
-  void SetFontStyles(uint8_t) override { Unexpected(); }
-  TColor FontColor() const override { return 0; }
-  void SetFontColor(TColor) override { Unexpected(); }
-  double FontAngle() const override { return 0.0; }
-  void SetFontAngle(double) override { Unexpected(); }
   TPoint PenPos() const override { return FPos; }
   void MoveTo(int32_t X, int32_t Y) override {
     FPos = {X, Y};
@@ -142,22 +122,6 @@ class TPathRecorder final : public TCanvas {
     FPos = {X, Y};
     if (Paths.empty()) Paths.push_back({FPen, 0});
     ++Paths.back().Segments;
-  }
-  void Rectangle(int32_t, int32_t, int32_t, int32_t) override { Unexpected(); }
-  void FillRect(int32_t, int32_t, int32_t, int32_t) override { Unexpected(); }
-  void Ellipse(int32_t, int32_t, int32_t, int32_t) override { Unexpected(); }
-  void Polygon(const std::vector<TPoint>&) override { Unexpected(); }
-  TColor Pixel(int32_t, int32_t) const override { return 0; }
-  void SetPixel(int32_t, int32_t, TColor) override { Unexpected(); }
-  void TextOut(int32_t, int32_t, const std::string&) override { Unexpected(); }
-  int32_t TextWidth(const std::string&) const override { return 0; }
-  int32_t TextHeight(const std::string&) const override { return 0; }
-  void CopyRect(int32_t, int32_t, int32_t, int32_t, const TCanvas&, int32_t, int32_t) override {
-    Unexpected();
-  }
-  void StretchRect(int32_t, int32_t, int32_t, int32_t, const TCanvas&, int32_t, int32_t, int32_t,
-                   int32_t, TStretchMode) override {
-    Unexpected();
   }
 
   // Segments of each path in the colour, in drawing order.
@@ -172,7 +136,6 @@ class TPathRecorder final : public TCanvas {
   int Marks() const { return static_cast<int>(Segments(clWhite).size()); }
 
  private:
-  static void Unexpected() { ADD_FAILURE() << "the overlay used an operation other than lines"; }
   TColor FPen = 0;
   TPoint FPos;
 };

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "canvas_test_support.h"
+#include "strict_canvas.h"
 
 namespace {
 
@@ -64,47 +65,9 @@ TEST(CanvasLimits, ExtremeCoordinatesClipCleanly) {
 }
 
 // A canvas of another implementation: copies from it are refused.
-class ForeignCanvas final : public TCanvas {
+class ForeignCanvas final : public TStrictCanvas {
  public:
-  int32_t Width() const override { return 1; }
-  int32_t Height() const override { return 1; }
-  TColor PenColor() const override { return 0; }
-  void SetPenColor(TColor) override {}
-  int32_t PenWidth() const override { return 1; }
-  void SetPenWidth(int32_t) override {}
-  TPenStyle PenStyle() const override { return psSolid; }
-  void SetPenStyle(TPenStyle) override {}
-  TPenMode PenMode() const override { return pmCopy; }
-  void SetPenMode(TPenMode) override {}
-  TColor BrushColor() const override { return 0; }
-  void SetBrushColor(TColor) override {}
-  TBrushStyle BrushStyle() const override { return bsSolid; }
-  void SetBrushStyle(TBrushStyle) override {}
-  std::string FontName() const override { return {}; }
-  void SetFontName(const std::string&) override {}
-  int32_t FontSize() const override { return 8; }
-  void SetFontSize(int32_t) override {}
-  uint8_t FontStyles() const override { return 0; }
-  void SetFontStyles(uint8_t) override {}
-  TColor FontColor() const override { return 0; }
-  void SetFontColor(TColor) override {}
-  double FontAngle() const override { return 0; }
-  void SetFontAngle(double) override {}
-  TPoint PenPos() const override { return {}; }
-  void MoveTo(int32_t, int32_t) override {}
-  void LineTo(int32_t, int32_t) override {}
-  void Rectangle(int32_t, int32_t, int32_t, int32_t) override {}
-  void FillRect(int32_t, int32_t, int32_t, int32_t) override {}
-  void Ellipse(int32_t, int32_t, int32_t, int32_t) override {}
-  void Polygon(const std::vector<TPoint>&) override {}
-  TColor Pixel(int32_t, int32_t) const override { return 0; }
-  void SetPixel(int32_t, int32_t, TColor) override {}
-  void TextOut(int32_t, int32_t, const std::string&) override {}
-  int32_t TextWidth(const std::string&) const override { return 0; }
-  int32_t TextHeight(const std::string&) const override { return 0; }
-  void CopyRect(int32_t, int32_t, int32_t, int32_t, const TCanvas&, int32_t, int32_t) override {}
-  void StretchRect(int32_t, int32_t, int32_t, int32_t, const TCanvas&, int32_t, int32_t, int32_t,
-                   int32_t, TStretchMode) override {}
+  ForeignCanvas() : TStrictCanvas(1, 1) {}
 };
 
 TEST(CanvasLimits, ForeignSourceCanvasIsRefused) {
