@@ -155,6 +155,16 @@ std::string TemporaryName(const std::filesystem::path& Directory) {
 
 }  // namespace
 
+std::string AtomicReplacementName(const std::string& Target) {
+  // The same name for every save of Target, so that a leftover does not stay for good.
+  const std::filesystem::path target(Target);
+  uint32_t hash = 2166136261u;  // FNV-1a of the file name
+  for (const unsigned char c : target.filename().string()) hash = (hash ^ c) * 16777619u;
+  const std::filesystem::path directory =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  return (directory / (".velmo-" + std::to_string(hash) + ".new")).string();
+}
+
 void WriteFileAtomically(const std::string& Path, const std::function<void(TFileStream&)>& Write) {
   const std::filesystem::path target = LinkTarget(Path);
   const std::filesystem::path directory =
@@ -195,6 +205,13 @@ void WriteFileAtomically(const std::string& Path, const std::function<void(TFile
                                 AT_SYMLINK_FOLLOW) == 0) {
         return;
       }
+      const std::string replacement = AtomicReplacementName(target.string());
+      ::unlink(replacement.c_str());
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, replacement.c_str(),
+                   AT_SYMLINK_FOLLOW) == 0) {
+        named = replacement;
+      }
+      // Another process saving the same file at this very moment holds the name.
       for (int attempt = 0; named.empty(); ++attempt) {
         const std::string name = TemporaryName(directory);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -204,8 +221,8 @@ void WriteFileAtomically(const std::string& Path, const std::function<void(TFile
         }
       }
     }
-    stream.reset();
     if (::rename(named.c_str(), target.c_str()) != 0) FailOn("create", Path, errno);
+    stream.reset();
   } catch (...) {
     stream.reset();
     if (ownDescriptor) ::close(fd);

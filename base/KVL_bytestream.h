@@ -102,3 +102,7 @@ class TFileStream : public TStream {
 // killed while writing leaves nothing behind; the temporary name (elsewhere, or for a moment on
 // Linux) is short, whatever the length of Path's name.
 void WriteFileAtomically(const std::string& Path, const std::function<void(TFileStream&)>& Write);
+// On Linux, the name beside Target under which a finished replacement waits for its rename. A
+// process killed in that moment leaves the file under this name; the next save of Target
+// removes it.
+std::string AtomicReplacementName(const std::string& Target);

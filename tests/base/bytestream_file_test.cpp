@@ -149,6 +149,19 @@ TEST_F(FileStreamTest, AtomicWriteKilledMidwayLeavesNothingBehind) {
     ::waitpid(child, &status, 0);
     const std::string now = ReadBytes(path);
     EXPECT_TRUE(now == old || now == fresh) << "round " << round << ": " << now.size() << " bytes";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 1) << "round " << round;
+    // A kill between linking the finished file and renaming it may leave its one name for the
+    // file, which the next save of the target takes away; nothing else may stay.
+    EXPECT_LE(std::distance(std::filesystem::directory_iterator(FDir), {}), 2) << "round " << round;
   }
+  WriteFileAtomically(path, [&](TFileStream& s) { s.Write(old.data(), old.size()); });
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 1);
+}
+
+TEST_F(FileStreamTest, AtomicWriteRemovesWhatASaveKilledBeforeItsRenameLeft) {
+  const std::string path = PathOf("target.bin");
+  WriteBytes(path, "old");
+  WriteBytes(AtomicReplacementName(path), "new, never renamed");
+  WriteFileAtomically(path, [](TFileStream& s) { s.Write("new", 3); });
+  EXPECT_EQ(ReadBytes(path), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 1);
 }
