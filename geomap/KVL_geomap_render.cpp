@@ -37,43 +37,34 @@ TMapRenderer::TMapRenderer(const TMapImage& Image, const TGeoCalibration& Calib,
 TMapRenderer::TMapRenderer(const TMapRenderer& Settings, const TMapViewport& View)
     : TMapRenderer(Settings.FImage, Settings.FCalib, View, Settings.FLandMarks) {
   FName = Settings.FName;
-  FAntiAlias = Settings.FAntiAlias;
-  FCacheAA = FAntiAlias;
-  FCacheMagLimit = Settings.FCacheMagLimit;
-  FColorBakGnd = Settings.FColorBakGnd;
-  FFrameStyle = Settings.FFrameStyle;
-  FFrameColor = Settings.FFrameColor;
-  FColorGratLine = Settings.FColorGratLine;
-  FColorGratPoints = Settings.FColorGratPoints;
-  FEmptyMsg = Settings.FEmptyMsg;
-  FShowGrat = Settings.FShowGrat;
-  FGratLineDist = Settings.FGratLineDist;
-  FUTMGridDist = Settings.FUTMGridDist;
+  FSettings = Settings.FSettings;
+  FCacheAA = FSettings.AntiAlias;
 }
 
 TMapRenderer::~TMapRenderer() = default;
 
 void TMapRenderer::SetCacheMagLimit(double Value) {
-  FCacheMagLimit = std::isnan(Value) ? 0.0 : std::clamp(Value, 0.0, kFullCacheMagLimit);
+  FSettings.CacheMagLimit =
+      std::isnan(Value) ? 0.0 : std::clamp(Value, 0.0, TRenderSettings::kFullCacheMagLimit);
 }
 
 bool TMapRenderer::SetFrameStyle(TFrameStyle Value) {
-  if (Value == FFrameStyle) return false;
-  FFrameStyle = Value;
+  if (Value == FSettings.FrameStyle) return false;
+  FSettings.FrameStyle = Value;
   return true;
 }
 
 void TMapRenderer::SetGratLineDist(double Value) {
-  FGratLineDist = std::isnan(Value) ? 0.0 : std::clamp(Value, 0.0, kMaxGratLineDist);
+  FSettings.GratLineDist = std::isnan(Value) ? 0.0 : std::clamp(Value, 0.0, kMaxGratLineDist);
 }
 
 void TMapRenderer::SetUTMGridDist(int32_t Value) {
-  FUTMGridDist = std::clamp(Value, 0, kMaxUTMGridDist);
+  FSettings.UTMGridDist = std::clamp(Value, 0, kMaxUTMGridDist);
 }
 
 bool TMapRenderer::SetShowGraticule(TShowGrat Value) {
-  if (Value == FShowGrat) return false;
-  FShowGrat = Value;
+  if (Value == FSettings.ShowGraticule) return false;
+  FSettings.ShowGraticule = Value;
   return true;
 }
 
@@ -111,8 +102,8 @@ void TMapRenderer::Compose(bool Visible, const TRenderEvents& Events) {
   FPictureStale = !Visible && !FImage.FileName().empty();
   if (FImage.FileName().empty()) {
     FillBackground(canvas, control);
-    canvas.SetFontColor(FFrameColor);
-    canvas.TextOut(kEmptyMsgOffset, kEmptyMsgOffset, FEmptyMsg);
+    canvas.SetFontColor(FSettings.ColorFrame);
+    canvas.TextOut(kEmptyMsgOffset, kEmptyMsgOffset, FSettings.EmptyMsg);
   } else if (Visible) {
     const double mag = FView.Magnification();
     // The viewport keeps the magnification finite and positive; a view that is not draws only
@@ -125,38 +116,39 @@ void TMapRenderer::Compose(bool Visible, const TRenderEvents& Events) {
     if (Events.BeforeRenderData && *Events.BeforeRenderData) {
       (*Events.BeforeRenderData)(Events.Sender, canvas);
     }
-    if (FShowGrat != sgNone) {
+    if (FSettings.ShowGraticule != sgNone) {
       DrawGraticule(canvas, FCalib, FView, FImage.MapImageSize(),
-                    TGraticuleStyle{FShowGrat, FGratLineDist, double(FUTMGridDist), FColorGratLine,
-                                    FColorGratPoints});
+                    TGraticuleStyle{FSettings.ShowGraticule, FSettings.GratLineDist,
+                                    double(FSettings.UTMGridDist), FSettings.ColorGraticule,
+                                    FSettings.ColorCalibPoints});
     }
     DrawLandMarks(canvas, Events);
     if (Events.DataRendered && *Events.DataRendered) (*Events.DataRendered)(Events.Sender, canvas);
     DrawHighLightedLandMark(canvas, Events);
   }
   // The plain outline is always black, whatever ColorFrame is.
-  Draw3DFrame(canvas, FFrameStyle, 0, 0, w - 1, h - 1, kFrameLightLine, clSilver, kFrameShadowLine,
-              kFrameDarkLine, clBlack);
+  Draw3DFrame(canvas, FSettings.FrameStyle, 0, 0, w - 1, h - 1, kFrameLightLine, clSilver,
+              kFrameShadowLine, kFrameDarkLine, clBlack);
 }
 
 void TMapRenderer::FillBackground(TCanvas& Canvas, TImageSize Control) const {
-  Canvas.SetBrushColor(FColorBakGnd);
-  Canvas.SetPenColor(FColorBakGnd);
+  Canvas.SetBrushColor(FSettings.ColorBackGnd);
+  Canvas.SetPenColor(FSettings.ColorBackGnd);
   Canvas.Rectangle(0, 0, Control.Width, Control.Height);
 }
 
 void TMapRenderer::RefreshCache(double Mag) {
-  const bool stale = FCacheMag != Mag || FCacheAA != FAntiAlias;
-  if (!stale || !(Mag < FCacheMagLimit)) return;
+  const bool stale = FCacheMag != Mag || FCacheAA != FSettings.AntiAlias;
+  if (!stale || !(Mag < FSettings.CacheMagLimit)) return;
   // Below the limit (at most 2/3) the cache is smaller than the image itself.
   const TBitmap& image = FImage.Bitmap();
   const int32_t cw = RoundPixel(image.Width() * Mag);
   const int32_t ch = RoundPixel(image.Height() * Mag);
   FImgCache->SetSize(cw, ch);
-  FImgCache->Canvas().StretchRect(0, 0, cw, ch, image.Canvas(), 0, 0, image.Width(),
-                                  image.Height(), FAntiAlias ? smHalftone : smColorOnColor);
+  FImgCache->Canvas().StretchRect(0, 0, cw, ch, image.Canvas(), 0, 0, image.Width(), image.Height(),
+                                  FSettings.AntiAlias ? smHalftone : smColorOnColor);
   FCacheMag = Mag;
-  FCacheAA = FAntiAlias;
+  FCacheAA = FSettings.AntiAlias;
   ++FCacheBuilds;
 }
 
@@ -196,5 +188,5 @@ void TMapRenderer::DrawMapImage(TCanvas& Canvas, TImageSize Control) const {
   }
   Canvas.StretchRect(0, 0, Control.Width, Control.Height, window.Source->Canvas(), window.Left,
                      window.Top, window.Width, window.Height,
-                     FAntiAlias ? smHalftone : smColorOnColor);
+                     FSettings.AntiAlias ? smHalftone : smColorOnColor);
 }

@@ -26,10 +26,27 @@ struct TRenderEvents {
   const TDrawLandMarkEvent* DrawLandmark = nullptr;
 };
 
-class TMapRenderer {
- public:
+// What the control's properties decide about the picture; a renderer of copies and prints takes
+// the control's as a whole.
+struct TRenderSettings {
   // Below this magnification the picture comes from the scaled image cache (the default limit).
   static constexpr double kFullCacheMagLimit = 2.0 / 3.0;  // the double 0x3FE5555555555555
+
+  bool AntiAlias = true;
+  double CacheMagLimit = kFullCacheMagLimit;
+  TColor ColorBackGnd = clSilver;
+  TFrameStyle FrameStyle = fsSimple;
+  TColor ColorFrame = clBlack;
+  TColor ColorGraticule = clBlue;
+  TColor ColorCalibPoints = clRed;
+  std::string EmptyMsg = "GeoMap: empty";
+  TShowGrat ShowGraticule = sgNone;
+  double GratLineDist = 0.0;
+  int32_t UTMGridDist = 0;
+};
+
+class TMapRenderer {
+ public:
   static constexpr double kMaxGratLineDist = 60.0;        // degrees
   static constexpr int32_t kMaxUTMGridDist = 10'000'000;  // metres
   // The frame's 3-D lines.
@@ -73,33 +90,33 @@ class TMapRenderer {
 
   // ---- settings (the control's properties) ----
 
-  bool AntiAlias() const { return FAntiAlias; }
-  void SetAntiAlias(bool Value) { FAntiAlias = Value; }
-  double CacheMagLimit() const { return FCacheMagLimit; }
-  // A negative value or NaN becomes 0, a value above kFullCacheMagLimit becomes that limit.
+  bool AntiAlias() const { return FSettings.AntiAlias; }
+  void SetAntiAlias(bool Value) { FSettings.AntiAlias = Value; }
+  double CacheMagLimit() const { return FSettings.CacheMagLimit; }
+  // A negative value or NaN becomes 0, one above TRenderSettings::kFullCacheMagLimit that limit.
   void SetCacheMagLimit(double Value);
-  TColor ColorBackGnd() const { return FColorBakGnd; }
-  void SetColorBackGnd(TColor Value) { FColorBakGnd = Value; }
-  TColor ColorGraticule() const { return FColorGratLine; }
-  void SetColorGraticule(TColor Value) { FColorGratLine = Value; }
-  TColor ColorCalibPoints() const { return FColorGratPoints; }
-  void SetColorCalibPoints(TColor Value) { FColorGratPoints = Value; }
-  TColor ColorFrame() const { return FFrameColor; }
-  void SetColorFrame(TColor Value) { FFrameColor = Value; }
-  const std::string& EmptyMsg() const { return FEmptyMsg; }
-  void SetEmptyMsg(const std::string& Value) { FEmptyMsg = Value; }
-  TFrameStyle FrameStyle() const { return FFrameStyle; }
+  TColor ColorBackGnd() const { return FSettings.ColorBackGnd; }
+  void SetColorBackGnd(TColor Value) { FSettings.ColorBackGnd = Value; }
+  TColor ColorGraticule() const { return FSettings.ColorGraticule; }
+  void SetColorGraticule(TColor Value) { FSettings.ColorGraticule = Value; }
+  TColor ColorCalibPoints() const { return FSettings.ColorCalibPoints; }
+  void SetColorCalibPoints(TColor Value) { FSettings.ColorCalibPoints = Value; }
+  TColor ColorFrame() const { return FSettings.ColorFrame; }
+  void SetColorFrame(TColor Value) { FSettings.ColorFrame = Value; }
+  const std::string& EmptyMsg() const { return FSettings.EmptyMsg; }
+  void SetEmptyMsg(const std::string& Value) { FSettings.EmptyMsg = Value; }
+  TFrameStyle FrameStyle() const { return FSettings.FrameStyle; }
   // False when the value is the current one.
   bool SetFrameStyle(TFrameStyle Value);
   // Degrees between graticule lines, 0 = automatic.
-  double GratLineDist() const { return FGratLineDist; }
+  double GratLineDist() const { return FSettings.GratLineDist; }
   // A negative value or NaN becomes 0, a value above kMaxGratLineDist becomes that maximum.
   void SetGratLineDist(double Value);
   // Metres between UTM grid lines, 0 = automatic.
-  int32_t UTMGridDist() const { return FUTMGridDist; }
+  int32_t UTMGridDist() const { return FSettings.UTMGridDist; }
   // Clamped to 0 ... kMaxUTMGridDist.
   void SetUTMGridDist(int32_t Value);
-  TShowGrat ShowGraticule() const { return FShowGrat; }
+  TShowGrat ShowGraticule() const { return FSettings.ShowGraticule; }
   // False when the value is the current one.
   bool SetShowGraticule(TShowGrat Value);
 
@@ -139,18 +156,8 @@ class TMapRenderer {
   bool FPictureStale = false;
   double FCacheMag = 0.0;              // 0 = no cache
   bool FCacheAA = true;                // AntiAlias of the cache
-  double FCacheMagLimit = kFullCacheMagLimit;
   int64_t FCacheBuilds = 0;
   bool FRendering = false;    // inside RenderMap
   bool FRenderAgain = false;  // RenderMap was called from an event of the picture being drawn
-  bool FAntiAlias = true;
-  TColor FColorBakGnd = clSilver;
-  TFrameStyle FFrameStyle = fsSimple;
-  TColor FFrameColor = clBlack;
-  TColor FColorGratLine = clBlue;
-  TColor FColorGratPoints = clRed;
-  std::string FEmptyMsg = "GeoMap: empty";
-  TShowGrat FShowGrat = sgNone;
-  double FGratLineDist = 0.0;
-  int32_t FUTMGridDist = 0;
+  TRenderSettings FSettings;
 };

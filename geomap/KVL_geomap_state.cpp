@@ -10,7 +10,7 @@ void TGeoMap::SetAntiAlias(bool Value) {
 void TGeoMap::SetCacheMagLimit(double Value) {
   FRenderer.SetCacheMagLimit(Value);
   // At or above the full limit no cache is ever used, so the picture cannot change.
-  if (Magnification() < TMapRenderer::kFullCacheMagLimit) Paint();
+  if (Magnification() < TRenderSettings::kFullCacheMagLimit) Paint();
 }
 
 void TGeoMap::SetColorBackGnd(TColor Value) {
