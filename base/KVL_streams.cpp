@@ -15,18 +15,15 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kSignatureLower = "durerodov";
-
-char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + ('a' - 'A')) : C; }
 
 void LowerAsciiInPlace(std::string& Text) {
-  for (char& c : Text) c = LowerAscii(c);
+  for (char& c : Text) c = AsciiLower(c);
 }
 
 bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
   return A.size() == B.size() &&
          std::equal(A.begin(), A.end(), B.begin(),
-                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 // Blanks around a pair's name, skipped without copying the name.
@@ -131,7 +128,7 @@ bool SkipPast(Source& In, uint8_t Stop) {
 bool EndsWithIgnoringCase(const std::string& Text, const std::string& Tail) {
   if (Text.size() < Tail.size()) return false;
   return std::equal(Tail.rbegin(), Tail.rend(), Text.rbegin(),
-                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 // Appends bytes to Content up to and including the end tag, then removes the end tag. Only the
@@ -432,19 +429,13 @@ std::string TXmlAttributes::Value(std::string_view Name) const {
 
 namespace {
 
-std::string LowerAsciiCopy(std::string_view Text) {
-  std::string lower(Text);
-  LowerAsciiInPlace(lower);
-  return lower;
-}
-
 // Recognises a block's start line. Marker and WantedId are lower case; Lower is scratch space.
 bool IsWantedStartLine(const std::string& Line, const std::string& Marker,
                        const std::string& WantedId, std::string& Lower) {
   Lower = Line;
   LowerAsciiInPlace(Lower);
-  if (Lower.find(Marker) == std::string::npos ||
-      Lower.find(kSignatureLower) == std::string::npos) {
+  static const std::string signature = AsciiLowered(kXmlSignature);
+  if (Lower.find(Marker) == std::string::npos || Lower.find(signature) == std::string::npos) {
     return false;
   }
   return WantedId.empty() || XmlHeaderValue(Lower, "id") == WantedId;
@@ -454,8 +445,8 @@ bool IsWantedStartLine(const std::string& Line, const std::string& Marker,
 template <class ReadLine>
 bool FindBlockStart(ReadLine&& Next, std::string_view RootTag, const std::string& DataId,
                     std::string& StartLine) {
-  const std::string marker = "<" + LowerAsciiCopy(RootTag);
-  const std::string wanted = LowerAsciiCopy(DataId);
+  const std::string marker = "<" + AsciiLowered(RootTag);
+  const std::string wanted = AsciiLowered(DataId);
   std::string lower;
   bool more = true;
   while (more) {
@@ -489,7 +480,7 @@ bool FindDataBlock(TStream& Source, std::string_view RootTag, const std::string&
 bool IsDataBlockStartLine(const std::string& Line, std::string_view RootTag,
                           const std::string& DataId) {
   std::string lower;
-  return IsWantedStartLine(Line, "<" + LowerAsciiCopy(RootTag), LowerAsciiCopy(DataId), lower);
+  return IsWantedStartLine(Line, "<" + AsciiLowered(RootTag), AsciiLowered(DataId), lower);
 }
 
 bool FindDataBlock(TTextFile& Source, std::string_view RootTag, const std::string& DataId) {

@@ -18,14 +18,6 @@ bool IsSafeChar(unsigned char c) {
   return c != '\0' && std::strchr(kSafeSigns, c) != nullptr;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string AsciiLowered(const std::string& Text) {
-  std::string out = Text;
-  std::transform(out.begin(), out.end(), out.begin(), AsciiLower);
-  return out;
-}
-
 bool IsNameSeparator(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == '\0'; }
 
@@ -36,6 +28,14 @@ size_t FileNameStart(const std::string& Path) {
 }
 
 }  // namespace
+
+char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+
+std::string AsciiLowered(std::string_view Text) {
+  std::string out(Text);
+  std::transform(out.begin(), out.end(), out.begin(), AsciiLower);
+  return out;
+}
 
 std::string TrimBlanks(const std::string& Text) {
   const size_t first = Text.find_first_not_of(kBlank);

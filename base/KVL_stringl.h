@@ -15,9 +15,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- text utilities ----------------------------------------------------------------------------
+
+// The character, or the text, with the ASCII letters A-Z lower-cased; every other byte stays (so
+// UTF-8 stays intact, and no locale is consulted).
+char AsciiLower(char C);
+std::string AsciiLowered(std::string_view Text);
 
 // The text without leading and trailing blanks (character 32 only; tabs stay).
 std::string TrimBlanks(const std::string& Text);

@@ -90,7 +90,7 @@ class TGeoCalibration {
   const TMatrix& GratMat() const { return *FGratMat; }
   const TCalibParams& Params() const { return FParams; }
 
-  // ---- calibration points (KVL_calibration.cpp) ----
+  // ---- calibration points (KVL_geomap_calibration.cpp) ----
 
   // Line form, cmParabolicIp only: a pixel on the meridian/parallel of LineValue degrees.
   bool AddCalibPoint(TGratLineKind GratLineKind, double LineValue, int32_t PixPosX,
@@ -121,7 +121,7 @@ class TGeoCalibration {
   // Root mean square of the residual distances; 0 for none.
   static double RmsResidual(const std::vector<TCalibResidual>& Residuals);
 
-  // ---- model steps (KVL_calib_models.cpp) ----
+  // ---- model steps (KVL_geomap_calibration_models.cpp) ----
 
   // Fits the calibration lines; true when at least 2 parallels and 2 meridians are fitted.
   bool CalcGraticuleFits();
@@ -135,7 +135,7 @@ class TGeoCalibration {
   // The model step of the current model.
   void CalcModelParams();
 
-  // ---- conversions (KVL_conversion.cpp) ----
+  // ---- conversions (KVL_geomap_calibration_conversion.cpp) ----
   // A pixel result that is not finite is reported as not valid; a finite one beyond
   // ±kMaxPixelCoord is clamped to it. A latitude or longitude that is not finite is reported as
   // not valid with the result 0.

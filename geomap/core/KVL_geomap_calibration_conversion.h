@@ -1,6 +1,6 @@
 // Rounding of real positions to pixels, and the view transform between control pixels and map
 // image pixels. The pixel/geographic conversions are members of TGeoCalibration
-// (KVL_calibration.h) and are defined in KVL_conversion.cpp.
+// (KVL_geomap_calibration.h) and are defined in KVL_geomap_calibration_conversion.cpp.
 #pragma once
 
 #include <cstdint>

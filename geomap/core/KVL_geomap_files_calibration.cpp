@@ -23,14 +23,6 @@ constexpr int32_t kNoUTMZone = -1;  // the zone ClearCalibData leaves
 
 // ---- texts -------------------------------------------------------------------------------------
 
-std::string Lower(std::string_view Text) {
-  std::string out(Text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string EscapeXml(const std::string& Text) {
   std::string out;
   out.reserve(Text.size());
@@ -151,8 +143,6 @@ struct TFailure {
   std::string Reason;
 };
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Position of LowerNeedle (lower case) in Text from From on, ignoring the case of Text.
 size_t FindNoCase(std::string_view Text, std::string_view LowerNeedle, size_t From = 0) {
   if (LowerNeedle.empty()) return From <= Text.size() ? From : std::string_view::npos;
@@ -161,7 +151,7 @@ size_t FindNoCase(std::string_view Text, std::string_view LowerNeedle, size_t Fr
        at != std::string_view::npos && at + LowerNeedle.size() <= Text.size();
        at = Text.find_first_of(std::string_view(first, 2), at + 1)) {
     size_t k = 1;
-    while (k < LowerNeedle.size() && LowerAscii(Text[at + k]) == LowerNeedle[k]) ++k;
+    while (k < LowerNeedle.size() && AsciiLower(Text[at + k]) == LowerNeedle[k]) ++k;
     if (k == LowerNeedle.size()) return at;
   }
   return std::string_view::npos;
@@ -233,7 +223,7 @@ class TBlockReader {
       const std::string_view tag = std::string_view(FText).substr(open + 1, close - open - 1);
       const size_t blank = std::min(tag.find(' '), tag.size());
       std::string name(tag.substr(0, blank));
-      std::transform(name.begin(), name.end(), name.begin(), LowerAscii);
+      std::transform(name.begin(), name.end(), name.begin(), AsciiLower);
       FPos = close + 1;
       if (name == "/geomap") return std::nullopt;
       // Empty elements, end tags, comments and declarations have no content.
@@ -310,7 +300,7 @@ class TBlockReader {
     TCalibData& d = FData;
     if (Name == "calline") {
       const TXmlAttributes attributes(Attr);
-      const std::string type = Lower(UnescapeXml(attributes.Value("type")));
+      const std::string type = AsciiLowered(UnescapeXml(attributes.Value("type")));
       if (type != "parallel" && type != "meridian") {
         return TFailure{TCalFileStatus::BadLineType, Line,
                         "invalid type of graticule line: type=\"" + type + "\""};
@@ -378,7 +368,7 @@ class TBlockReader {
       const int32_t zone = ScanInteger(std::string(Content), p);
       if (zone >= 0 && zone <= kUTMZoneCount) d.UTMZone = zone;
     } else if (Name == "utmsouth") {
-      d.UTMSouth = Lower(Content) == "true";
+      d.UTMSouth = AsciiLowered(Content) == "true";
     } else if (Name == "ellipsoid") {
       const auto found = std::find(EllipsoidIdent.begin(), EllipsoidIdent.end(), Content);
       if (found != EllipsoidIdent.end()) {
@@ -411,7 +401,8 @@ void RunModelStep(TGeoCalibration& Calib, const TCalibData& Read) {
 TCalFileResult ReadCalData(TGeoCalibration& Calib, const TLineSource& Next,
                            const std::string& DataID, const TCalImageLoader& LoadImage) {
   TCalFileResult result;
-  const std::string wanted = Lower(TrimBlanks(DataID));
+  const std::string wanted = AsciiLowered(TrimBlanks(DataID));
+  const std::string signature = AsciiLowered(kXmlSignature);
   int32_t lineNo = 0;
   std::string line;
   std::string header;
@@ -419,11 +410,12 @@ TCalFileResult ReadCalData(TGeoCalibration& Calib, const TLineSource& Next,
   while (!found && Next(line)) {
     ++lineNo;
     if (FindNoCase(line, "<geomap") == std::string::npos ||
-        FindNoCase(line, "durerodov") == std::string::npos) {
+        FindNoCase(line, signature) == std::string::npos) {
       continue;
     }
     header = StartTagAttributes(line);
-    const std::string id = Lower(TrimBlanks(UnescapeXml(TXmlAttributes(header).Value("id"))));
+    const std::string id =
+        AsciiLowered(TrimBlanks(UnescapeXml(TXmlAttributes(header).Value("id"))));
     found = wanted.empty() || id == wanted;
   }
   if (!found) {

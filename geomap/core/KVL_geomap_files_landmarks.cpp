@@ -181,15 +181,8 @@ void BuildLandMarkLine(std::string& Line, const TLandMark& lm) {
 
 // ---- reading -----------------------------------------------------------------------------------
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-std::string LowerCopy(std::string Text) {
-  std::transform(Text.begin(), Text.end(), Text.begin(), LowerAscii);
-  return Text;
-}
-
 TLandMarkElement ElementOf(const std::string& Value) {
-  const std::string lower = LowerCopy(Value);
+  const std::string lower = AsciiLowered(Value);
   for (size_t i = 0; i < kElementNames.size(); ++i) {
     if (lower == kElementNames[i]) return static_cast<TLandMarkElement>(i);
   }
@@ -211,7 +204,7 @@ TLandMark LandMarkOf(const TXmlAttributes& a) {
     return static_cast<TColor>(ScanHex(a.Value(Name), pos));
   };
   const auto boolean = [&](std::string_view Name) {
-    return LowerCopy(a.Value(Name)).find("true") != std::string::npos;
+    return AsciiLowered(a.Value(Name)).find("true") != std::string::npos;
   };
   TLandMark lm;
   lm.Latitude = real("lat");

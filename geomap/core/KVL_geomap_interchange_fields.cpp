@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "KVL_stringl.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 9> kSymbolNames = {"cross",    "square",    "triangle",
@@ -52,9 +54,7 @@ std::string SymbolText(TLandMarkElement Kind) {
 }
 
 bool ParseSymbol(std::string_view Text, TLandMarkElement& Kind) {
-  std::string lower(Text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = AsciiLowered(Text);
   const auto name = std::find(kSymbolNames.begin(), kSymbolNames.end(), lower);
   if (name != kSymbolNames.end()) {
     Kind = static_cast<TLandMarkElement>(name - kSymbolNames.begin());

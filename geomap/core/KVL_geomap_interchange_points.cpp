@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
+
+#include "KVL_stringl.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ std::vector<std::string_view> Fields(std::string_view Line) {
     if (comma == std::string_view::npos) return fields;
     start = comma + 1;
   }
-}
-
-std::string Lower(std::string_view Text) {
-  std::string lower(Text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
 }
 
 // A pixel coordinate rounded to a whole pixel (halves to even); none outside int32_t.
@@ -92,7 +86,7 @@ TInterchangeResult ReadPointsFile(std::string_view Text, TCalibModel Model,
     if (!haveHeader) {
       for (std::size_t f = 0; f < fields.size(); ++f) {
         for (std::size_t c = 0; c < kColumnCount; ++c) {
-          if (!column[c] && Lower(fields[f]) == Lower(kColumnNames[c])) column[c] = f;
+          if (!column[c] && AsciiLowered(fields[f]) == AsciiLowered(kColumnNames[c])) column[c] = f;
         }
       }
       for (std::size_t c = colMapX; c <= colPixelY; ++c) {

@@ -1,7 +1,6 @@
 #include "KVL_geomap_types.h"
 
-#include <cctype>
-
+#include "KVL_stringl.h"
 
 namespace {
 
@@ -16,8 +15,7 @@ const char* CalibModelName(TCalibModel Model) {
 }
 
 TCalibModel CalibModelFromName(const std::string& Name) {
-  std::string lower;
-  for (const char c : Name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = AsciiLowered(Name);
   for (int m = cmParabolicIp; m < cmUndefined; ++m) {
     if (lower == kModelNames[m]) return static_cast<TCalibModel>(m);
   }

@@ -15,6 +15,20 @@ TEST(TrimBlanks, Table) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(TrimBlanks(text), expected) << text;
 }
 
+// Only A-Z change: UTF-8 sequences and the signs around the letters stay byte for byte.
+TEST(AsciiLowered, LowersOnlyTheAsciiLetters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"UTM Zone", "utm zone"},
+      {"@[`{AZaz", "@[`{azaz"},
+      {"\xC3\x84\xC3\x96 \xC3\xA9", "\xC3\x84\xC3\x96 \xC3\xA9"},  // "ÄÖ é"
+      {std::string("A\0B", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(AsciiLowered(text), expected) << text;
+  EXPECT_EQ(AsciiLower('Q'), 'q');
+  EXPECT_EQ(AsciiLower('\xC4'), '\xC4');
+}
+
 TEST(ReplaceChar, ReplacesWholeCharacters) {
   EXPECT_EQ(ReplaceChar("a\nb\n", U'\n', U' '), "a b ");
   EXPECT_EQ(ReplaceChar("S\u00FCd", U'\u00FC', U'u'), "Sud");

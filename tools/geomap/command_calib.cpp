@@ -1,7 +1,6 @@
 // geomap calib: fits a map calibration to calibration points, reports the fit, and converts
 // between map image pixels and geographic coordinates with it.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "KVL_geomap_calibration.h"
 #include "KVL_geomap_files_calibration.h"
+#include "KVL_stringl.h"
 #include "calib_points.h"
 #include "calib_report.h"
 #include "commands.h"
@@ -121,12 +121,6 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // Fewest points that determine the model's coefficients; 0 for a model that is not fitted to
 // points.
 int MinimumPoints(TCalibModel model) {
@@ -158,7 +152,7 @@ std::optional<int> CheckOptions(Options& options) {
   if (options.modelName.empty()) return UsageError("--model is required");
   if (options.pointsFile.empty()) return UsageError("--points is required");
   options.model = CalibModelFromName(options.modelName);
-  if (Lower(options.modelName) != CalibModelName(options.model)) {
+  if (AsciiLowered(options.modelName) != CalibModelName(options.model)) {
     return UsageError("unknown model \"" + options.modelName +
                       "\"; the models are biquadraticpn, conicconformal, millercylindrical, "
                       "equirect and utm");

@@ -1,7 +1,6 @@
 // geomap convert: moves a calibration or landmarks between our XML files and the formats GIS
 // programs read (world files, QGIS .points, GPX, GeoJSON), choosing the formats by extension.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "KVL_geomap_interchange_gpx.h"
 #include "KVL_geomap_interchange_points.h"
 #include "KVL_geomap_interchange_worldfile.h"
+#include "KVL_stringl.h"
 #include "commands.h"
 #include "ellipsoid_option.h"
 #include "file_checks.h"
@@ -92,17 +92,11 @@ int OutputError(const Options& options, const std::string& message) {
   return kExitBadInput;
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::optional<Format> FormatOf(const std::string& path) {
   const std::size_t dot = path.find_last_of('.');
   const std::size_t slash = path.find_last_of('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-  const std::string ext = Lower(path.substr(dot + 1));
+  const std::string ext = AsciiLowered(path.substr(dot + 1));
   if (ext == "xml") return Format::xml;
   if (ext == "jgw" || ext == "bpw" || ext == "wld") return Format::worldFile;
   if (ext == "points") return Format::points;
@@ -165,7 +159,7 @@ std::optional<int> CheckOptions(Options& options) {
   }
   if (options.modelName) {
     options.model = CalibModelFromName(*options.modelName);
-    if (Lower(*options.modelName) != CalibModelName(options.model)) {
+    if (AsciiLowered(*options.modelName) != CalibModelName(options.model)) {
       return UsageError("unknown model \"" + *options.modelName + "\"");
     }
   }
