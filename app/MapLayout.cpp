@@ -16,6 +16,7 @@ void ApplyMapLayout(TGeoMap& Map, const QRect& Geometry, const TMapLayout& Layou
   Map.SetConfinePanToMapImage(Layout.ConfinePanToMapImage);
   Map.SetEmptyMsg(Layout.EmptyMsg);
   Map.SetFrameStyle(Layout.FrameStyle);
+  Map.SetGratLineDist(Layout.GratLineDist);
   Map.SetUTMGridDist(Layout.UTMGridDist);
   Map.SetUTMZone(Layout.UTMZone);
   Map.SetUTMHemisphere(Layout.UTMHemisphere);

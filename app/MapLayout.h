@@ -5,28 +5,19 @@
 #include <QRect>
 #include <string>
 
-#include "KVL_colors.h"
+#include "KVL_geomap_render.h"
 #include "KVL_geomap_types.h"
 
 class TGeoMap;
 
-struct TMapLayout {
+// The picture's properties keep the renderer's defaults, stated there once.
+struct TMapLayout : TRenderSettings {
   bool AllowPan = true;
-  bool AntiAlias = true;
   TCalibModel CalibModel = cmUndefined;
-  double CacheMagLimit = 0.6666666666666666;
-  TColor ColorBackGnd = clSilver;
-  TColor ColorGraticule = clBlue;
-  TColor ColorCalibPoints = clRed;
-  TColor ColorFrame = clBlack;
   bool ConfinePanToMapImage = true;
-  std::string EmptyMsg = "GeoMap: empty";
-  TFrameStyle FrameStyle = fsSimple;
-  int32_t UTMGridDist = 0;
   int32_t UTMZone = 0;
   THemisphere UTMHemisphere = hemiNorth;
   TMouseActMode MouseAction = maPan;
-  TShowGrat ShowGraticule = sgNone;
 };
 
 // Both map controls carry the same values.

@@ -72,7 +72,6 @@ class TMapMouseController {
   void SetAllowPan(bool Value) { FMouseAction = Value ? maPan : maNone; }
   TZoomState ZoomState() const { return FZoomState; }
   TMouseBoxState MouseBoxState() const { return FMouseBoxState; }
-  bool RubberBandOn() const { return FRubberBandOn; }
   // Map image pixel of the last button press, any button and any mode; (0, 0) at first.
   TPoint LastClickPos() const { return FLastMClickPos; }
 

@@ -61,8 +61,6 @@ class MapViewWindow : public QMainWindow {
   // Replaces the landmarks; asks first when they have unsaved changes.
   bool LoadLandmarks(const QString& Path);
   bool SaveLandmarks(const QString& Path);
-  // The calibration file that Save writes: the one loaded or saved last, or beside the map.
-  QString CalibrationPath() const { return FCalibrationPath; }
   bool CalibrationModified() const { return FCalibModified; }
   bool LandmarksModified() const { return FLandmarksModified; }
 
@@ -139,7 +137,7 @@ class MapViewWindow : public QMainWindow {
   Tool FTool = toolPan;
   ZoomHistoryCursor FHistory;
   RecentFiles FRecent;
-  QString FCalibrationPath;
+  QString FCalibrationPath;  // what Save writes: the file loaded or saved last, or beside the map
   QString FLandmarkPath;
   bool FCalibModified = false;
   bool FLandmarksModified = false;
