@@ -333,7 +333,7 @@ TEST_F(MapView, InterchangeFormatsReadBackWhatWasWritten) {
   }
   EXPECT_EQ(TableRows(*Find<QTableWidget>("calibPoints")).size(), 4u);
 
-  for (const char* name : {"huts.gpx", "huts.geojson"}) {
+  for (const char* name : {"huts.gpx", "huts.geojson", "huts.json"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(Window.ExportLandmarks(Dir.filePath(name)));
     Map().RemoveAllLandMarks();

@@ -64,9 +64,9 @@ class MapViewWindow : public QMainWindow {
   bool CalibrationModified() const { return FCalibModified; }
   bool LandmarksModified() const { return FLandmarksModified; }
 
-  // GIS interchange, the format chosen by the file's extension: calibrations as .points files or
-  // world files (.jgw, .bpw, .wld), landmarks as .gpx or .geojson. False, with a message box, on
-  // failure.
+  // GIS interchange, the format chosen by the file's extension (KVL_geomap_interchange_formats.h):
+  // calibrations as .points files or world files, landmarks as GPX or GeoJSON. False, with a
+  // message box, on failure.
   bool ImportCalibration(const QString& Path);
   bool ExportCalibration(const QString& Path);
   bool ImportLandmarks(const QString& Path);

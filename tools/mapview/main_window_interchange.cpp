@@ -1,10 +1,12 @@
 // Calibrations and landmarks in the formats GIS programs read, chosen by the file's extension.
 #include <QFileDialog>
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <optional>
 #include <utility>
 
 #include "KVL_geomap.h"
+#include "KVL_geomap_interchange_formats.h"
 #include "KVL_geomap_interchange_geojson.h"
 #include "KVL_geomap_interchange_gpx.h"
 #include "KVL_geomap_interchange_points.h"
@@ -15,20 +17,29 @@
 
 namespace {
 
-const char* const kCalibrationFilter = QT_TRANSLATE_NOOP(
-    "MapViewWindow", "Calibration points (*.points);;World files (*.jgw *.bpw *.wld)");
-const char* const kLandmarkFilter =
-    QT_TRANSLATE_NOOP("MapViewWindow", "GPX (*.gpx);;GeoJSON (*.geojson *.json)");
+// The file dialog filter of the formats that hold Content, one entry a format:
+// "GPX (*.gpx);;GeoJSON (*.geojson *.json)".
+QString DialogFilter(TInterchangeContent Content) {
+  QStringList filters;
+  for (const TInterchangeFormatInfo& info : kInterchangeFormats) {
+    if (InterchangeContent(info.Format) != Content) continue;
+    QStringList patterns;
+    for (const TInterchangeExtension& known : kInterchangeExtensions) {
+      if (known.Format == info.Format) patterns << "*." + QString::fromUtf8(known.Extension);
+    }
+    const QByteArray name(info.Name.data(), static_cast<qsizetype>(info.Name.size()));
+    filters << QStringLiteral("%1 (%2)").arg(
+                   QCoreApplication::translate("MapViewWindow", name.constData()),
+                   patterns.join(' '));
+  }
+  return filters.join(QStringLiteral(";;"));
+}
 
-enum class Format { Points, WorldFile, Gpx, GeoJson, Unknown };
-
-Format FormatOf(const QString& Path) {
-  const QString suffix = QFileInfo(Path).suffix().toLower();
-  if (suffix == "points") return Format::Points;
-  if (suffix == "jgw" || suffix == "bpw" || suffix == "wld") return Format::WorldFile;
-  if (suffix == "gpx") return Format::Gpx;
-  if (suffix == "geojson" || suffix == "json") return Format::GeoJson;
-  return Format::Unknown;
+// The format of Path, when it is one that holds Content.
+std::optional<TInterchangeFormat> FormatOf(const QString& Path, TInterchangeContent Content) {
+  const std::optional<TInterchangeFormat> format = InterchangeFormatOf(Path.toStdString());
+  if (!format || InterchangeContent(*format) != Content) return std::nullopt;
+  return format;
 }
 
 // A result as a message box; true for success.
@@ -47,9 +58,10 @@ bool Unsupported(QWidget* Parent, const QString& Title, const QString& Path) {
 }
 
 // The model an imported calibration gets: the current one where the format allows it.
-TCalibModel ImportModel(TCalibModel Current, Format Kind) {
+TCalibModel ImportModel(TCalibModel Current, TInterchangeFormat Kind) {
   if (Current == cmUTM) return cmUTM;
-  if (Kind == Format::Points && Current >= cmBiquadraticPn && Current <= cmEquiRect) return Current;
+  const bool pointModel = Current >= cmBiquadraticPn && Current <= cmEquiRect;
+  if (Kind == TInterchangeFormat::Points && pointModel) return Current;
   return cmEquiRect;
 }
 
@@ -57,8 +69,8 @@ TCalibModel ImportModel(TCalibModel Current, Format Kind) {
 
 bool MapViewWindow::ImportCalibration(const QString& Path) {
   const QString title = tr("Import Calibration");
-  const Format kind = FormatOf(Path);
-  if (kind != Format::Points && kind != Format::WorldFile) return Unsupported(this, title, Path);
+  const std::optional<TInterchangeFormat> kind = FormatOf(Path, TInterchangeContent::Calibration);
+  if (!kind) return Unsupported(this, title, Path);
   std::string text;
   TInterchangeResult result;
   const bool ran = Guarded(this, title, [&] {
@@ -66,8 +78,8 @@ bool MapViewWindow::ImportCalibration(const QString& Path) {
       result = InterchangeFailure(0, "cannot read the file");
       return;
     }
-    const TCalibModel model = ImportModel(FMap->CalibModel(), kind);
-    if (kind == Format::Points) {
+    const TCalibModel model = ImportModel(FMap->CalibModel(), *kind);
+    if (kind == TInterchangeFormat::Points) {
       result = ReadPointsFile(text, model, FMap->Calibration());
     } else {
       TWorldFile world;
@@ -88,12 +100,12 @@ bool MapViewWindow::ImportCalibration(const QString& Path) {
 
 bool MapViewWindow::ExportCalibration(const QString& Path) {
   const QString title = tr("Export Calibration");
-  const Format kind = FormatOf(Path);
-  if (kind != Format::Points && kind != Format::WorldFile) return Unsupported(this, title, Path);
+  const std::optional<TInterchangeFormat> kind = FormatOf(Path, TInterchangeContent::Calibration);
+  if (!kind) return Unsupported(this, title, Path);
   TInterchangeResult result;
   const bool ran = Guarded(this, title, [&] {
     std::string text;
-    if (kind == Format::Points) {
+    if (kind == TInterchangeFormat::Points) {
       result = FormatPointsFile(FMap->Calibration(), text);
     } else {
       TWorldFile world;
@@ -107,15 +119,15 @@ bool MapViewWindow::ExportCalibration(const QString& Path) {
 
 bool MapViewWindow::ImportLandmarks(const QString& Path) {
   const QString title = tr("Import Landmarks");
-  const Format kind = FormatOf(Path);
-  if (kind != Format::Gpx && kind != Format::GeoJson) return Unsupported(this, title, Path);
+  const std::optional<TInterchangeFormat> kind = FormatOf(Path, TInterchangeContent::Landmarks);
+  if (!kind) return Unsupported(this, title, Path);
   if (!MaybeKeepChanges(chLandmarks)) return false;
   std::string text;
   TInterchangeResult result;
   const bool ran = Guarded(this, title, [&] {
     if (!LoadInterchangeText(Path.toStdString(), text)) {
       result = InterchangeFailure(0, "cannot read the file");
-    } else if (kind == Format::Gpx) {
+    } else if (kind == TInterchangeFormat::Gpx) {
       result = ReadGpx(text, FMap->LandMarks());
     } else {
       result = ReadGeoJson(text, FMap->LandMarks());
@@ -129,38 +141,38 @@ bool MapViewWindow::ImportLandmarks(const QString& Path) {
 
 bool MapViewWindow::ExportLandmarks(const QString& Path) {
   const QString title = tr("Export Landmarks");
-  const Format kind = FormatOf(Path);
-  if (kind != Format::Gpx && kind != Format::GeoJson) return Unsupported(this, title, Path);
+  const std::optional<TInterchangeFormat> kind = FormatOf(Path, TInterchangeContent::Landmarks);
+  if (!kind) return Unsupported(this, title, Path);
   TInterchangeResult result;
   const bool ran = Guarded(this, title, [&] {
     std::string text;
     const TLandMarkStore& store = std::as_const(*FMap).LandMarks();
-    result = kind == Format::Gpx ? FormatGpx(store, text) : FormatGeoJson(store, text);
+    result = kind == TInterchangeFormat::Gpx ? FormatGpx(store, text) : FormatGeoJson(store, text);
     if (result) SaveInterchangeText(Path.toStdString(), text);
   });
   return ran && Report(this, title, Path, result);
 }
 
 void MapViewWindow::ImportCalibrationDialog() {
-  const QString path = QFileDialog::getOpenFileName(this, tr("Import Calibration"), QString(),
-                                                    tr(kCalibrationFilter));
+  const QString path = QFileDialog::getOpenFileName(
+      this, tr("Import Calibration"), QString(), DialogFilter(TInterchangeContent::Calibration));
   if (!path.isEmpty()) ImportCalibration(path);
 }
 
 void MapViewWindow::ExportCalibrationDialog() {
-  const QString path = QFileDialog::getSaveFileName(this, tr("Export Calibration"), QString(),
-                                                    tr(kCalibrationFilter));
+  const QString path = QFileDialog::getSaveFileName(
+      this, tr("Export Calibration"), QString(), DialogFilter(TInterchangeContent::Calibration));
   if (!path.isEmpty()) ExportCalibration(path);
 }
 
 void MapViewWindow::ImportLandmarksDialog() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, tr("Import Landmarks"), QString(), tr(kLandmarkFilter));
+  const QString path = QFileDialog::getOpenFileName(
+      this, tr("Import Landmarks"), QString(), DialogFilter(TInterchangeContent::Landmarks));
   if (!path.isEmpty()) ImportLandmarks(path);
 }
 
 void MapViewWindow::ExportLandmarksDialog() {
-  const QString path =
-      QFileDialog::getSaveFileName(this, tr("Export Landmarks"), QString(), tr(kLandmarkFilter));
+  const QString path = QFileDialog::getSaveFileName(
+      this, tr("Export Landmarks"), QString(), DialogFilter(TInterchangeContent::Landmarks));
   if (!path.isEmpty()) ExportLandmarks(path);
 }

@@ -1,0 +1,47 @@
+// The GIS interchange formats and the file extensions that name them: the one table from which
+// the command-line tool and the viewer both choose a reader or writer, so that they take the same
+// files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class TInterchangeFormat { Points, WorldFile, Gpx, GeoJson };
+
+// What a format holds: a calibration or landmarks, never both.
+enum class TInterchangeContent { Calibration, Landmarks };
+
+struct TInterchangeFormatInfo {
+  TInterchangeFormat Format;
+  std::string_view Name;  // for file dialogs
+};
+
+struct TInterchangeExtension {
+  std::string_view Extension;  // lower case, without the point
+  TInterchangeFormat Format;
+};
+
+inline constexpr TInterchangeFormatInfo kInterchangeFormats[] = {
+    {TInterchangeFormat::Points, "Calibration points"},
+    {TInterchangeFormat::WorldFile, "World files"},
+    {TInterchangeFormat::Gpx, "GPX"},
+    {TInterchangeFormat::GeoJson, "GeoJSON"},
+};
+
+// A format's extensions in the order file dialogs list them.
+inline constexpr TInterchangeExtension kInterchangeExtensions[] = {
+    {"points", TInterchangeFormat::Points},  {"jgw", TInterchangeFormat::WorldFile},
+    {"bpw", TInterchangeFormat::WorldFile},  {"wld", TInterchangeFormat::WorldFile},
+    {"gpx", TInterchangeFormat::Gpx},        {"geojson", TInterchangeFormat::GeoJson},
+    {"json", TInterchangeFormat::GeoJson},
+};
+
+// The extension of the file name in Path, after its last point, lower-cased; empty when the
+// name has none.
+std::string LoweredExtension(std::string_view Path);
+
+// The format that the extension of Path names, in any case; nullopt when it names none.
+std::optional<TInterchangeFormat> InterchangeFormatOf(std::string_view Path);
+
+TInterchangeContent InterchangeContent(TInterchangeFormat Format);
