@@ -111,6 +111,11 @@ elseif(PART STREQUAL "landmarks")
   convert(0 "" d.gpx e.xml --id Trip)
   expect_same_files(a.xml c.xml)
   expect_same_files(a.xml e.xml)
+  # .json is GeoJSON as well, and the extension's case does not matter.
+  convert(0 "" a.xml f.JSON)
+  expect_same_files(b.geojson f.JSON)
+  convert(0 "" f.JSON g.xml --id Trip)
+  expect_same_files(a.xml g.xml)
   # The XML file holds Windows-1252: "ê" is the byte EA, "€" the byte 80.
   file(READ ${WORK}/a.xml xml HEX)
   if(NOT xml MATCHES "466f72ea74" OR NOT xml MATCHES "803522")

@@ -10,13 +10,13 @@
 
 #include "KVL_geomap_calibration.h"
 #include "KVL_geomap_files_calibration.h"
-#include "KVL_stringl.h"
 #include "calib_points.h"
 #include "calib_report.h"
 #include "commands.h"
-#include "ellipsoid_option.h"
 #include "file_checks.h"
 #include "line_filter.h"
+#include "model_options.h"
+#include "options.h"
 #include "text_fields.h"
 
 namespace geomap {
@@ -95,125 +95,57 @@ constexpr const char* kHelp =
 constexpr const char* kCommand = "geomap calib";
 constexpr int kDegreeDecimals = 9;
 constexpr int kMetreDecimals = 3;
-constexpr int kMaxDecimals = 17;
-constexpr int kMinZone = 1;
-constexpr int kMaxZone = 60;
-constexpr int kBiquadraticCoefficients = 6;  // per direction
-constexpr int kLinearCoefficients = 3;       // per direction; also the line fits' minimum
 
 enum class Conversion { none, pixels, coords };
 
 struct Options {
-  std::string modelName;
-  TCalibModel model = cmUndefined;
+  ModelOptions model;
   std::string pointsFile;
   std::string calibFile;
   std::optional<std::string> dataId;
-  std::optional<int> zone;
-  bool south = false;
-  std::optional<TGeoEllipsoid> ellipsoid;
   std::optional<int> precision;
   Conversion conversion = Conversion::none;
 };
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n(see 'geomap calib --help')\n", kCommand, message.c_str());
-  return kExitUsage;
-}
-
-// Fewest points that determine the model's coefficients; 0 for a model that is not fitted to
-// points.
-int MinimumPoints(TCalibModel model) {
-  switch (model) {
-    case cmBiquadraticPn:
-      return kBiquadraticCoefficients;
-    case cmConicConformal:
-    case cmMillerCylindrical:
-    case cmEquiRect:
-    case cmUTM:
-      return kLinearCoefficients;
-    case cmParabolicIp:
-    case cmUndefined:
-      break;
-  }
-  return 0;
-}
-
 // Checks what the options say together once they are all read.
 std::optional<int> CheckOptions(Options& options) {
   if (!options.calibFile.empty()) {
-    if (!options.modelName.empty() || !options.pointsFile.empty() || options.zone ||
-        options.south || options.ellipsoid) {
-      return UsageError("--file takes the model, points, zone and ellipsoid from the file");
+    if (options.model.Given() || !options.pointsFile.empty()) {
+      return UsageError(kCommand,
+                        "--file takes the model, points, zone and ellipsoid from the file");
     }
     return std::nullopt;
   }
-  if (options.dataId) return UsageError("--id goes with --file");
-  if (options.modelName.empty()) return UsageError("--model is required");
-  if (options.pointsFile.empty()) return UsageError("--points is required");
-  options.model = CalibModelFromName(options.modelName);
-  if (AsciiLowered(options.modelName) != CalibModelName(options.model)) {
-    return UsageError("unknown model \"" + options.modelName +
-                      "\"; the models are biquadraticpn, conicconformal, millercylindrical, "
-                      "equirect and utm");
-  }
-  if (MinimumPoints(options.model) == 0) {
-    return UsageError("model \"" + options.modelName + "\" is not fitted to calibration points");
-  }
-  if (options.model == cmUTM && !options.zone) return UsageError("--model utm needs --zone");
-  if (options.model != cmUTM && (options.zone || options.south || options.ellipsoid)) {
-    return UsageError("--zone, --south and --ellipsoid go with --model utm");
-  }
-  return std::nullopt;
+  if (options.dataId) return UsageError(kCommand, "--id goes with --file");
+  if (!options.model.name) return UsageError(kCommand, "--model is required");
+  if (options.pointsFile.empty()) return UsageError(kCommand, "--points is required");
+  return CheckModelOptions(kCommand, options.model);
 }
 
 // Fills Options from the arguments; returns an exit status when the command should end there.
 std::optional<int> ParseOptions(Arguments args, Options& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    const bool takesValue = arg == "--model" || arg == "--points" || arg == "--zone" ||
-                            arg == "--ellipsoid" || arg == "--precision" || arg == "--file" ||
-                            arg == "--id";
-    if (takesValue && i + 1 == args.size()) return UsageError(std::string(arg) + " needs a value");
-    const std::string_view value = takesValue ? args[++i] : std::string_view();
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      return kExitOk;
-    } else if (arg == "--model") {
-      options.modelName = value;
-    } else if (arg == "--points") {
-      options.pointsFile = value;
-    } else if (arg == "--file") {
-      options.calibFile = value;
-    } else if (arg == "--id") {
-      options.dataId = std::string(value);
-    } else if (arg == "--south") {
-      options.south = true;
-    } else if (arg == "--pixels" || arg == "--coords") {
+  const auto conversion = [&options](Conversion chosen) -> OptionHandler {
+    return [&options, chosen](std::string_view) -> OptionOutcome {
       if (options.conversion != Conversion::none) {
-        return UsageError("give one of --pixels and --coords");
+        return UsageError(kCommand, "give one of --pixels and --coords");
       }
-      options.conversion = arg == "--pixels" ? Conversion::pixels : Conversion::coords;
-    } else if (arg == "--zone") {
-      options.zone = ParseInteger(value);
-      if (!options.zone || *options.zone < kMinZone || *options.zone > kMaxZone) {
-        return UsageError("--zone takes a whole number from 1 to 60");
-      }
-    } else if (arg == "--ellipsoid") {
-      options.ellipsoid = FindEllipsoid(value);
-      if (!options.ellipsoid) {
-        return UsageError("unknown ellipsoid \"" + std::string(value) +
-                          "\"; 'geomap ellipsoids' lists them");
-      }
-    } else if (arg == "--precision") {
-      options.precision = ParseInteger(value);
-      if (!options.precision || *options.precision < 0 || *options.precision > kMaxDecimals) {
-        return UsageError("--precision takes a whole number from 0 to 17");
-      }
-    } else {
-      return UsageError("unknown option \"" + std::string(arg) + "\"");
-    }
-  }
+      options.conversion = chosen;
+      return std::nullopt;
+    };
+  };
+  CommandLine line{kCommand,
+                   kHelp,
+                   {
+                       {"--points", true, StoreIn(options.pointsFile)},
+                       {"--file", true, StoreIn(options.calibFile)},
+                       {"--id", true, StoreIn(options.dataId)},
+                       {"--pixels", false, conversion(Conversion::pixels)},
+                       {"--coords", false, conversion(Conversion::coords)},
+                       PrecisionOption(kCommand, options.precision),
+                   },
+                   nullptr};
+  AddModelOptions(kCommand, options.model, line.options);
+  if (const OptionOutcome outcome = ReadCommandLine(line, args)) return outcome;
   return CheckOptions(options);
 }
 
@@ -225,11 +157,11 @@ std::optional<std::vector<CalibPoint>> ReadPoints(const Options& options) {
     std::cerr << prefix << "cannot open the points file\n";
     return std::nullopt;
   }
-  const char* form = options.model == cmUTM ? "northing easting" : "latitude longitude";
+  const char* form = options.model.model == cmUTM ? "northing easting" : "latitude longitude";
   auto points = ReadCalibPoints(file, std::cerr, prefix, form, kMaxCalQuads);
-  const int needed = MinimumPoints(options.model);
+  const int needed = MinimumPoints(options.model.model);
   if (points && static_cast<int>(points->size()) < needed) {
-    std::cerr << prefix << "model " << CalibModelName(options.model) << " needs at least "
+    std::cerr << prefix << "model " << CalibModelName(options.model.model) << " needs at least "
               << needed << " calibration points, found " << points->size() << '\n';
     return std::nullopt;
   }
@@ -241,11 +173,11 @@ std::optional<std::vector<CalibPoint>> ReadPoints(const Options& options) {
 // search starts from the middle of the points.
 void Fit(const Options& options, const std::vector<CalibPoint>& points, TFixedImageExtent& Image,
          TGeoCalibration& calib) {
-  calib.StoreCalibModel(options.model);
+  calib.StoreCalibModel(options.model.model);
   TCalibData data = calib.CalibData();
-  data.UTMZone = options.zone.value_or(data.UTMZone);
-  data.UTMSouth = options.south;
-  data.Ellipsoid = options.ellipsoid.value_or(gelWGS84);
+  data.UTMZone = options.model.zone.value_or(data.UTMZone);
+  data.UTMSouth = options.model.south;
+  data.Ellipsoid = options.model.ellipsoid.value_or(gelWGS84);
   data.NumCalQuads = 0;
   Image.Size = TImageSize{};
   for (const CalibPoint& p : points) {

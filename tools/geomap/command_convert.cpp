@@ -3,19 +3,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "KVL_geomap_files_calibration.h"
 #include "KVL_geomap_files_landmarks.h"
+#include "KVL_geomap_interchange_formats.h"
 #include "KVL_geomap_interchange_geojson.h"
 #include "KVL_geomap_interchange_gpx.h"
 #include "KVL_geomap_interchange_points.h"
 #include "KVL_geomap_interchange_worldfile.h"
-#include "KVL_stringl.h"
 #include "commands.h"
-#include "ellipsoid_option.h"
 #include "file_checks.h"
+#include "model_options.h"
+#include "options.h"
+#include "pair_option.h"
 #include "text_fields.h"
 
 namespace geomap {
@@ -32,7 +35,7 @@ constexpr const char* kHelp =
     "  .jgw .bpw .wld   world file: the affine calibrations equirect and utm\n"
     "  .points          QGIS georeferencer points: the calibration points\n"
     "  .gpx             GPX 1.1 waypoints: landmarks\n"
-    "  .geojson         GeoJSON point features: landmarks\n"
+    "  .geojson .json   GeoJSON point features: landmarks\n"
     "One of the two files must have a GIS format; calibration and landmark formats do not mix.\n"
     "\n"
     "Options:\n"
@@ -59,28 +62,19 @@ constexpr const char* kHelp =
 
 constexpr const char* kCommand = "geomap convert";
 
-enum class Format { xml, worldFile, points, gpx, geojson };
-enum class Kind { none, calibration, landmarks };
+// The format of a file named on the command line: a GIS format, or our XML file when none.
+using Format = std::optional<TInterchangeFormat>;
 
 struct Options {
   std::string in;
   std::string out;
-  Format inFormat = Format::xml;
-  Format outFormat = Format::xml;
-  Kind kind = Kind::none;
+  Format inFormat;
+  Format outFormat;
+  TInterchangeContent content = TInterchangeContent::Calibration;
   std::string id;
-  std::optional<std::string> modelName;
-  TCalibModel model = cmEquiRect;
-  std::optional<int> zone;
-  bool south = false;
-  std::optional<TGeoEllipsoid> ellipsoid;
+  ModelOptions model;
   TImageSize size;
 };
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n(see 'geomap convert --help')\n", kCommand, message.c_str());
-  return kExitUsage;
-}
 
 int InputError(const Options& options, const std::string& message) {
   std::fprintf(stderr, "%s: %s: %s\n", kCommand, options.in.c_str(), message.c_str());
@@ -92,135 +86,84 @@ int OutputError(const Options& options, const std::string& message) {
   return kExitBadInput;
 }
 
-std::optional<Format> FormatOf(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-  const std::string ext = AsciiLowered(path.substr(dot + 1));
-  if (ext == "xml") return Format::xml;
-  if (ext == "jgw" || ext == "bpw" || ext == "wld") return Format::worldFile;
-  if (ext == "points") return Format::points;
-  if (ext == "gpx") return Format::gpx;
-  if (ext == "geojson") return Format::geojson;
-  return std::nullopt;
-}
-
-Kind KindOf(Format format) {
-  switch (format) {
-    case Format::worldFile:
-    case Format::points:
-      return Kind::calibration;
-    case Format::gpx:
-    case Format::geojson:
-      return Kind::landmarks;
-    case Format::xml:
-      break;
+// The format of Path; a usage error when its extension names none.
+std::optional<int> ReadFormat(const std::string& path, Format& format) {
+  format = InterchangeFormatOf(path);
+  if (format || LoweredExtension(path) == "xml") return std::nullopt;
+  std::string known = ".xml";
+  const std::size_t count = std::size(kInterchangeExtensions);
+  for (std::size_t i = 0; i < count; ++i) {
+    known += i + 1 < count ? ", ." : " or .";
+    known += kInterchangeExtensions[i].Extension;
   }
-  return Kind::none;
+  return UsageError(kCommand, "\"" + path + "\": unknown extension; use " + known);
 }
 
-std::optional<TImageSize> ParseSize(std::string_view text) {
-  const std::size_t x = text.find('x');
-  if (x == std::string_view::npos) return std::nullopt;
-  const std::optional<int> w = ParseInteger(text.substr(0, x));
-  const std::optional<int> h = ParseInteger(text.substr(x + 1));
-  if (!w || !h || *w < 1 || *h < 1) return std::nullopt;
-  return TImageSize{*w, *h};
+std::optional<TInterchangeContent> ContentOf(Format format) {
+  if (!format) return std::nullopt;  // our XML file holds either
+  return InterchangeContent(*format);
 }
 
 // Checks what the options say together once they are all read.
 std::optional<int> CheckOptions(Options& options) {
-  if (options.out.empty()) return UsageError("give the files IN and OUT");
-  const std::optional<Format> in = FormatOf(options.in);
-  const std::optional<Format> out = FormatOf(options.out);
-  for (const auto& [path, format] : {std::pair{options.in, in}, std::pair{options.out, out}}) {
-    if (!format) {
-      return UsageError("\"" + path +
-                        "\": unknown extension; use .xml, .jgw, .bpw, .wld, .points, .gpx or "
-                        ".geojson");
-    }
+  if (options.out.empty()) return UsageError(kCommand, "give the files IN and OUT");
+  if (const std::optional<int> status = ReadFormat(options.in, options.inFormat)) return status;
+  if (const std::optional<int> status = ReadFormat(options.out, options.outFormat)) return status;
+  const std::optional<TInterchangeContent> in = ContentOf(options.inFormat);
+  const std::optional<TInterchangeContent> out = ContentOf(options.outFormat);
+  if (!in && !out) {
+    return UsageError(kCommand, "one of the files must be a world file, .points, .gpx or .geojson");
   }
-  options.inFormat = *in;
-  options.outFormat = *out;
-  const Kind inKind = KindOf(*in);
-  const Kind outKind = KindOf(*out);
-  if (inKind == Kind::none && outKind == Kind::none) {
-    return UsageError("one of the files must be a world file, .points, .gpx or .geojson");
+  if (in && out && in != out) {
+    return UsageError(kCommand, "a calibration and landmarks cannot be converted into each other");
   }
-  if (inKind != Kind::none && outKind != Kind::none && inKind != outKind) {
-    return UsageError("a calibration and landmarks cannot be converted into each other");
+  options.content = in ? *in : *out;
+  if (in != TInterchangeContent::Calibration && options.model.Given()) {
+    return UsageError(kCommand,
+                      "--model, --zone, --south and --ellipsoid go with a world file or "
+                      ".points input");
   }
-  options.kind = inKind != Kind::none ? inKind : outKind;
-  const bool modelInput = *in == Format::worldFile || *in == Format::points;
-  if (!modelInput && (options.modelName || options.zone || options.south || options.ellipsoid)) {
-    return UsageError(
-        "--model, --zone, --south and --ellipsoid go with a world file or "
-        ".points input");
-  }
-  if (options.modelName) {
-    options.model = CalibModelFromName(*options.modelName);
-    if (AsciiLowered(*options.modelName) != CalibModelName(options.model)) {
-      return UsageError("unknown model \"" + *options.modelName + "\"");
-    }
-  }
-  if (options.model == cmUTM && !options.zone) return UsageError("--model utm needs --zone");
-  if (options.model != cmUTM && (options.zone || options.south || options.ellipsoid)) {
-    return UsageError("--zone, --south and --ellipsoid go with --model utm");
-  }
-  if (*in == Format::worldFile && options.size.Width == 0) {
-    return UsageError("a world file does not hold the image size: give --size WxH");
+  if (const std::optional<int> status = CheckModelOptions(kCommand, options.model)) return status;
+  if (options.inFormat == TInterchangeFormat::WorldFile && options.size.Width == 0) {
+    return UsageError(kCommand, "a world file does not hold the image size: give --size WxH");
   }
   return std::nullopt;
 }
 
 // Fills Options from the arguments; returns an exit status when the command should end there.
 std::optional<int> ParseOptions(Arguments args, Options& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    const bool takesValue = arg == "--id" || arg == "--model" || arg == "--zone" ||
-                            arg == "--ellipsoid" || arg == "--size";
-    if (takesValue && i + 1 == args.size()) return UsageError(std::string(arg) + " needs a value");
-    const std::string_view value = takesValue ? args[++i] : std::string_view();
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      return kExitOk;
-    } else if (arg == "--id") {
-      options.id = value;
-    } else if (arg == "--model") {
-      options.modelName = std::string(value);
-    } else if (arg == "--south") {
-      options.south = true;
-    } else if (arg == "--zone") {
-      options.zone = ParseInteger(value);
-      if (!options.zone || *options.zone < 1 || *options.zone > kUTMZoneCount) {
-        return UsageError("--zone takes a whole number from 1 to 60");
-      }
-    } else if (arg == "--ellipsoid") {
-      options.ellipsoid = FindEllipsoid(value);
-      if (!options.ellipsoid) {
-        return UsageError("unknown ellipsoid \"" + std::string(value) +
-                          "\"; 'geomap ellipsoids' lists them");
-      }
-    } else if (arg == "--size") {
-      const std::optional<TImageSize> size = ParseSize(value);
-      if (!size) return UsageError("--size takes WIDTHxHEIGHT in pixels, for example 800x600");
-      options.size = *size;
-    } else if (arg.starts_with("-") && arg.size() > 1) {
-      return UsageError("unknown option \"" + std::string(arg) + "\"");
-    } else if (options.in.empty()) {
-      options.in = arg;
-    } else if (options.out.empty()) {
-      options.out = arg;
-    } else {
-      return UsageError("more than two files given");
-    }
-  }
+  CommandLine line{kCommand,
+                   kHelp,
+                   {
+                       {"--id", true, StoreIn(options.id)},
+                       {"--size", true,
+                        Parsed(kCommand, options.size,
+                               [](std::string_view value) -> std::optional<TImageSize> {
+                                 const auto size =
+                                     ParseSize(value, std::numeric_limits<int32_t>::max());
+                                 if (!size) return std::nullopt;
+                                 return TImageSize{size->first, size->second};
+                               },
+                               "--size takes WIDTHxHEIGHT in pixels, for example 800x600")},
+                   },
+                   [&options](std::string_view file) -> OptionOutcome {
+                     if (options.in.empty()) {
+                       options.in = file;
+                     } else if (options.out.empty()) {
+                       options.out = file;
+                     } else {
+                       return UsageError(kCommand, "more than two files given");
+                     }
+                     return std::nullopt;
+                   }};
+  AddModelOptions(kCommand, options.model, line.options);
+  if (const OptionOutcome outcome = ReadCommandLine(line, args)) return outcome;
   return CheckOptions(options);
 }
 
 // Reads the calibration of IN; an exit status when that fails.
 std::optional<int> ReadCalibration(const Options& options, TGeoCalibration& calib) {
-  if (options.inFormat == Format::xml) {
+  if (!options.inFormat) {
     const TCalFileResult read = LoadCalDataFromXML(calib, options.in, options.id);
     if (read.Status == TCalFileStatus::CannotOpen) return InputError(options, "cannot open");
     if (read.Status == TCalFileStatus::NoBlock) {
@@ -233,18 +176,18 @@ std::optional<int> ReadCalibration(const Options& options, TGeoCalibration& cali
   }
   std::string text;
   if (!LoadInterchangeText(options.in, text)) return InputError(options, "cannot open");
-  if (options.model == cmUTM) {
-    calib.SetUTMZone(*options.zone);
-    calib.SetUTMHemisphere(options.south ? hemiSouth : hemiNorth);
-    calib.SetEllipsoid(options.ellipsoid.value_or(gelWGS84));
+  if (options.model.model == cmUTM) {
+    calib.SetUTMZone(*options.model.zone);
+    calib.SetUTMHemisphere(options.model.south ? hemiSouth : hemiNorth);
+    calib.SetEllipsoid(options.model.ellipsoid.value_or(gelWGS84));
   }
   TInterchangeResult read;
-  if (options.inFormat == Format::worldFile) {
+  if (options.inFormat == TInterchangeFormat::WorldFile) {
     TWorldFile world;
     read = ParseWorldFile(text, world);
-    if (read) read = CalibrationFromWorldFile(world, options.size, options.model, calib);
+    if (read) read = CalibrationFromWorldFile(world, options.size, options.model.model, calib);
   } else {
-    read = ReadPointsFile(text, options.model, calib);
+    read = ReadPointsFile(text, options.model.model, calib);
     if (read.Skipped > 0) {
       std::fprintf(stderr, "%s: %s: passed over %d disabled points\n", kCommand, options.in.c_str(),
                    read.Skipped);
@@ -255,13 +198,13 @@ std::optional<int> ReadCalibration(const Options& options, TGeoCalibration& cali
 }
 
 int WriteCalibration(const Options& options, TGeoCalibration& calib) {
-  if (options.outFormat == Format::xml) {
+  if (!options.outFormat) {
     SaveCalDataAsXML(calib, options.out, options.id);
     return kExitOk;
   }
   std::string text;
   TInterchangeResult written;
-  if (options.outFormat == Format::worldFile) {
+  if (options.outFormat == TInterchangeFormat::WorldFile) {
     TWorldFile world;
     written = WorldFileFromCalibration(calib, world);
     if (written) text = FormatWorldFile(world);
@@ -281,7 +224,7 @@ int ConvertCalibration(const Options& options) {
 }
 
 std::optional<int> ReadLandMarks(const Options& options, TLandMarkStore& store) {
-  if (options.inFormat == Format::xml) {
+  if (!options.inFormat) {
     const TLandMarkReadResult read = LoadLandMarks(store, options.in, options.id);
     if (!read.Found()) {
       return InputError(options, "cannot open, or no landmark block" +
@@ -295,7 +238,7 @@ std::optional<int> ReadLandMarks(const Options& options, TLandMarkStore& store) 
   std::string text;
   if (!LoadInterchangeText(options.in, text)) return InputError(options, "cannot open");
   const TInterchangeResult read =
-      options.inFormat == Format::gpx ? ReadGpx(text, store) : ReadGeoJson(text, store);
+      options.inFormat == TInterchangeFormat::Gpx ? ReadGpx(text, store) : ReadGeoJson(text, store);
   if (!read) return InputError(options, read.Message);
   if (read.Skipped > 0) {
     std::fprintf(stderr, "%s: %s: passed over %d features that are not points\n", kCommand,
@@ -307,13 +250,14 @@ std::optional<int> ReadLandMarks(const Options& options, TLandMarkStore& store) 
 int ConvertLandMarks(const Options& options) {
   TLandMarkStore store;
   if (const std::optional<int> status = ReadLandMarks(options, store)) return *status;
-  if (options.outFormat == Format::xml) {
+  if (!options.outFormat) {
     SaveLandmarks(store, options.out, options.id);
     return kExitOk;
   }
   std::string text;
-  const TInterchangeResult written =
-      options.outFormat == Format::gpx ? FormatGpx(store, text) : FormatGeoJson(store, text);
+  const TInterchangeResult written = options.outFormat == TInterchangeFormat::Gpx
+                                         ? FormatGpx(store, text)
+                                         : FormatGeoJson(store, text);
   if (!written) return OutputError(options, written.Message);
   SaveInterchangeText(options.out, text);
   return kExitOk;
@@ -325,9 +269,11 @@ int RunConvert(Arguments args) {
   Options options;
   if (const std::optional<int> status = ParseOptions(args, options)) return *status;
   if (IsDirectory(options.in)) return InputError(options, "is a directory");
-  if (SameFile(options.in, options.out)) return UsageError("IN and OUT are the same file");
+  if (SameFile(options.in, options.out)) {
+    return UsageError(kCommand, "IN and OUT are the same file");
+  }
   try {
-    return options.kind == Kind::calibration ? ConvertCalibration(options)
+    return options.content == TInterchangeContent::Calibration ? ConvertCalibration(options)
                                              : ConvertLandMarks(options);
   } catch (const EFileError& error) {
     std::fprintf(stderr, "%s: %s\n", kCommand, error.what());

@@ -5,6 +5,7 @@
 
 #include "KVL_geoellipsoids.h"
 #include "commands.h"
+#include "options.h"
 
 namespace geomap {
 
@@ -27,11 +28,8 @@ std::string Shortest(double value) {
 }  // namespace
 
 int RunEllipsoids(Arguments args) {
-  if (!args.empty()) {
-    const bool help = args[0] == "--help" || args[0] == "-h";
-    std::fputs(kHelp, help ? stdout : stderr);
-    return help ? kExitOk : kExitUsage;
-  }
+  const CommandLine line{"geomap ellipsoids", kHelp, {}, nullptr};
+  if (const OptionOutcome outcome = ReadCommandLine(line, args)) return *outcome;
   for (std::size_t i = 0; i < kEllipsoidCount; ++i) {
     const std::string_view ident = EllipsoidIdent[i];
     const std::string_view name = EllipsoidName[i];

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "ellipsoid_option.h"
 #include "line_filter.h"
+#include "options.h"
 #include "text_fields.h"
 
 namespace geomap {
@@ -57,63 +58,44 @@ constexpr const char* kHelp =
     "  echo \"269102.754 6235026.074\" | geomap utm --inverse --zone 34 --south\n"
     "                                                      -> -34.000000003 18.500000003\n";
 
+constexpr const char* kCommand = "geomap utm";
 constexpr int kMetreDecimals = 3;
 constexpr int kDegreeDecimals = 9;
-constexpr int kMaxDecimals = 17;
 
 struct Options {
-  TGeoEllipsoid ellipsoid = gelWGS84;
+  std::optional<TGeoEllipsoid> ellipsoid;
   bool inverse = false;
   std::optional<int> zone;
   bool south = false;
   std::optional<int> precision;
 };
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "geomap utm: %s\n(see 'geomap utm --help')\n", message.c_str());
-  return kExitUsage;
-}
-
 // Fills Options from the arguments; returns an exit status when the command should end there.
 std::optional<int> ParseOptions(Arguments args, Options& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    const bool takesValue = arg == "--ellipsoid" || arg == "--precision" || arg == "--zone";
-    if (takesValue && i + 1 == args.size()) return UsageError(std::string(arg) + " needs a value");
-    const std::string_view value = takesValue ? args[++i] : std::string_view();
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      return kExitOk;
-    } else if (arg == "--inverse") {
-      options.inverse = true;
-    } else if (arg == "--south") {
-      options.south = true;
-    } else if (arg == "--ellipsoid") {
-      const std::optional<TGeoEllipsoid> e = FindEllipsoid(value);
-      if (!e) return UsageError("unknown ellipsoid \"" + std::string(value) + "\"; 'geomap ellipsoids' lists them");
-      options.ellipsoid = *e;
-    } else if (arg == "--precision") {
-      options.precision = ParseInteger(value);
-      if (!options.precision || *options.precision < 0 || *options.precision > kMaxDecimals) {
-        return UsageError("--precision takes a whole number from 0 to 17");
-      }
-    } else if (arg == "--zone") {
-      options.zone = ParseInteger(value);
-      if (!options.zone || *options.zone < 0 || *options.zone > 60) {
-        return UsageError("--zone takes a whole number from 0 to 60");
-      }
-    } else {
-      return UsageError("unknown option \"" + std::string(arg) + "\"");
-    }
-  }
-  if (options.inverse && !options.zone) return UsageError("--inverse needs --zone");
+  const CommandLine line{
+      kCommand,
+      kHelp,
+      {
+          {"--inverse", false, SetTrue(options.inverse)},
+          {"--south", false, SetTrue(options.south)},
+          {"--zone", true,
+           Parsed(kCommand, options.zone,
+                  [](std::string_view value) { return IntegerIn(value, 0, kUTMZoneCount); },
+                  "--zone takes a whole number from 0 to 60")},
+          EllipsoidOption(kCommand, options.ellipsoid),
+          PrecisionOption(kCommand, options.precision),
+      },
+      nullptr};
+  if (const OptionOutcome outcome = ReadCommandLine(line, args)) return outcome;
+  if (options.inverse && !options.zone) return UsageError(kCommand, "--inverse needs --zone");
   if (!options.inverse && (options.zone || options.south)) {
-    return UsageError("--zone and --south go with --inverse");
+    return UsageError(kCommand, "--zone and --south go with --inverse");
   }
   return std::nullopt;
 }
 
-std::optional<std::string> Forward(const Options& options, std::string_view line, std::string& problem) {
+std::optional<std::string> Forward(const Options& options, std::string_view line,
+                                   std::string& problem) {
   const auto numbers = ParseNumbers(line);
   if (!numbers || numbers->size() != 2) {
     problem = "expected \"latitude longitude\" in decimal degrees";
@@ -131,7 +113,7 @@ std::optional<std::string> Forward(const Options& options, std::string_view line
   int zone = 0;
   double easting = 0;
   double northing = 0;
-  LatLongToUTM(options.ellipsoid, lat, lon, zone, easting, northing);
+  LatLongToUTM(options.ellipsoid.value_or(gelWGS84), lat, lon, zone, easting, northing);
   if (!std::isfinite(easting) || !std::isfinite(northing)) {
     problem = "the projection has no finite result here";
     return std::nullopt;
@@ -141,7 +123,8 @@ std::optional<std::string> Forward(const Options& options, std::string_view line
          FormatFixed(northing, decimals);
 }
 
-std::optional<std::string> Inverse(const Options& options, std::string_view line, std::string& problem) {
+std::optional<std::string> Inverse(const Options& options, std::string_view line,
+                                   std::string& problem) {
   const auto numbers = ParseNumbers(line);
   if (!numbers || numbers->size() != 2) {
     problem = "expected \"easting northing\" in metres";
@@ -149,7 +132,8 @@ std::optional<std::string> Inverse(const Options& options, std::string_view line
   }
   double lat = 0;
   double lon = 0;
-  UTMToLatLong(*options.zone, options.south, options.ellipsoid, (*numbers)[0], (*numbers)[1], lat, lon);
+  UTMToLatLong(*options.zone, options.south, options.ellipsoid.value_or(gelWGS84), (*numbers)[0],
+               (*numbers)[1], lat, lon);
   if (!std::isfinite(lat) || !std::isfinite(lon)) {
     problem = "the inverse projection has no finite result here";
     return std::nullopt;
@@ -163,7 +147,7 @@ std::optional<std::string> Inverse(const Options& options, std::string_view line
 int RunUtm(Arguments args) {
   Options options;
   if (const std::optional<int> status = ParseOptions(args, options)) return *status;
-  return FilterLines(std::cin, std::cout, std::cerr, "geomap utm",
+  return FilterLines(std::cin, std::cout, std::cerr, kCommand,
                      [&options](std::string_view line, std::string& problem) {
                        return options.inverse ? Inverse(options, line, problem)
                                               : Forward(options, line, problem);

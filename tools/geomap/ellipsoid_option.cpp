@@ -1,6 +1,7 @@
 #include "ellipsoid_option.h"
 
 #include <algorithm>
+#include <string>
 
 #include "KVL_stringl.h"
 
@@ -24,6 +25,15 @@ std::optional<TGeoEllipsoid> FindEllipsoid(std::string_view ident) {
     }
   }
   return std::nullopt;
+}
+
+Option EllipsoidOption(std::string_view command, std::optional<TGeoEllipsoid>& ellipsoid) {
+  return {"--ellipsoid", true, [command, &ellipsoid](std::string_view value) -> OptionOutcome {
+            ellipsoid = FindEllipsoid(value);
+            if (ellipsoid) return std::nullopt;
+            return UsageError(command, "unknown ellipsoid \"" + std::string(value) +
+                                           "\"; 'geomap ellipsoids' lists them");
+          }};
 }
 
 }  // namespace geomap

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "../commands.h"
+#include "../options.h"
+#include "../pair_option.h"
 #include "KVL_geomap.h"
 #include "KVL_geomap_images_blank.h"
 #include "KVL_stringl.h"
 #include "offscreen_app.h"
-#include "pair_option.h"
 
 namespace geomap {
 
@@ -42,12 +42,7 @@ constexpr const char* kHelp =
     "  geomap emptymap alps --lat 46,48 --long 9,13 --step 0.5,0.5 --size 1000x600\n";
 
 constexpr const char* kCommand = "geomap emptymap";
-constexpr int32_t kMaxSide = 3'000'000;
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n(see 'geomap emptymap --help')\n", kCommand, message.c_str());
-  return kExitUsage;
-}
+constexpr int32_t kMaxPixels = 3'000'000;  // in all, and so on either side
 
 struct Options {
   std::string out;
@@ -56,45 +51,54 @@ struct Options {
   std::pair<int32_t, int32_t> size{800, 600};
 };
 
+// --lat and --long: two different numbers within -Limit ... Limit.
+OptionHandler BoxSides(std::string_view name, int limit,
+                       std::optional<std::pair<double, double>>& sides) {
+  return [name, limit, &sides](std::string_view value) -> OptionOutcome {
+    const auto pair = ParseNumberPair(value);
+    if (!pair || std::abs(pair->first) > limit || std::abs(pair->second) > limit ||
+        pair->first == pair->second) {
+      return UsageError(kCommand, std::string(name) + " takes two different numbers LO,HI " +
+                                      "within -" + std::to_string(limit) + " ... " +
+                                      std::to_string(limit));
+    }
+    sides = pair;
+    return std::nullopt;
+  };
+}
+
 std::optional<int> ParseOptions(Arguments args, Options& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      return kExitOk;
-    }
-    const bool takesValue = arg == "--lat" || arg == "--long" || arg == "--step" || arg == "--size";
-    if (takesValue && i + 1 == args.size()) return UsageError(std::string(arg) + " needs a value");
-    const std::string_view value = takesValue ? args[++i] : std::string_view();
-    if (arg == "--lat" || arg == "--long") {
-      const auto pair = ParseNumberPair(value);
-      const double limit = arg == "--lat" ? 90.0 : 180.0;
-      if (!pair || std::abs(pair->first) > limit || std::abs(pair->second) > limit ||
-          pair->first == pair->second) {
-        return UsageError(std::string(arg) + " takes two different numbers LO,HI within -" +
-                          std::to_string(int(limit)) + " ... " + std::to_string(int(limit)));
-      }
-      (arg == "--lat" ? options.lat : options.lon) = pair;
-    } else if (arg == "--step") {
-      const auto pair = ParseNumberPair(value);
-      if (!pair || pair->first <= 0.0 || pair->second <= 0.0) {
-        return UsageError("--step takes two numbers DLAT,DLONG above 0");
-      }
-      options.step = *pair;
-    } else if (arg == "--size") {
-      const auto size = ParseSize(value, kMaxSide);
-      if (!size || int64_t{size->first} * size->second > 3'000'000) {
-        return UsageError("--size takes WxH in whole pixels, at most 3000000 pixels in all");
-      }
-      options.size = *size;
-    } else if (!arg.starts_with("-") && options.out.empty()) {
-      options.out = arg;
-    } else {
-      return UsageError("unknown option \"" + std::string(arg) + "\"");
-    }
-  }
-  if (options.out.empty()) return UsageError("the output file OUT is required");
-  if (!options.lat || !options.lon) return UsageError("--lat and --long are required");
+  const CommandLine line{
+      kCommand,
+      kHelp,
+      {
+          {"--lat", true, BoxSides("--lat", 90, options.lat)},
+          {"--long", true, BoxSides("--long", 180, options.lon)},
+          {"--step", true,
+           Parsed(kCommand, options.step,
+                  [](std::string_view value) {
+                    const auto pair = ParseNumberPair(value);
+                    return pair && pair->first > 0.0 && pair->second > 0.0 ? pair : std::nullopt;
+                  },
+                  "--step takes two numbers DLAT,DLONG above 0")},
+          {"--size", true,
+           Parsed(kCommand, options.size,
+                  [](std::string_view value) {
+                    const auto size = ParseSize(value, kMaxPixels);
+                    const bool fits = size && int64_t{size->first} * size->second <= kMaxPixels;
+                    return fits ? size : std::nullopt;
+                  },
+                  "--size takes WxH in whole pixels, at most 3000000 pixels in all")},
+      },
+      // One OUT; "-" names no pair of files.
+      [&options](std::string_view out) -> OptionOutcome {
+        if (!options.out.empty() || out == "-") return UnknownOption(kCommand, out);
+        options.out = out;
+        return std::nullopt;
+      }};
+  if (const OptionOutcome outcome = ReadCommandLine(line, args)) return outcome;
+  if (options.out.empty()) return UsageError(kCommand, "the output file OUT is required");
+  if (!options.lat || !options.lon) return UsageError(kCommand, "--lat and --long are required");
   return std::nullopt;
 }
 

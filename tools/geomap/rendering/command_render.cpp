@@ -5,17 +5,19 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "../commands.h"
 #include "../file_checks.h"
+#include "../options.h"
+#include "../pair_option.h"
 #include "../text_fields.h"
 #include "KVL_geomap.h"
 #include "KVL_stringl.h"
 #include "TBitmap.h"
 #include "offscreen_app.h"
-#include "pair_option.h"
 
 namespace geomap {
 
@@ -57,11 +59,6 @@ constexpr const char* kHelp =
 constexpr const char* kCommand = "geomap render";
 constexpr int32_t kMaxViewSide = 20000;
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n(see 'geomap render --help')\n", kCommand, message.c_str());
-  return kExitUsage;
-}
-
 int FileError(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kCommand, message.c_str());
   return kExitBadInput;
@@ -87,76 +84,90 @@ std::optional<TShowGrat> GraticuleFromName(std::string_view name) {
   return std::nullopt;
 }
 
+// The value when it is one number alone.
+std::optional<double> SingleNumber(std::string_view text) {
+  const auto numbers = ParseNumbers(text);
+  if (!numbers || numbers->size() != 1) return std::nullopt;
+  return (*numbers)[0];
+}
+
 std::optional<int> ParseOptions(Arguments args, Options& options) {
+  std::string* nextId = nullptr;  // set by --calib and --landmarks to the block an --id chooses
   std::string* lastId = nullptr;  // the --id of the file option just read
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      return kExitOk;
-    }
-    if (arg == "--fit") {
-      options.fit = true;
-      lastId = nullptr;
-      continue;
-    }
-    if (i + 1 == args.size()) {
-      return UsageError(arg.starts_with("--") ? std::string(arg) + " needs a value"
-                                              : "unknown argument \"" + std::string(arg) + "\"");
-    }
-    const std::string_view value = args[++i];
-    std::string* nextId = nullptr;
-    if (arg == "--out") {
-      options.out = value;
-    } else if (arg == "--map") {
-      options.mapFile = value;
-    } else if (arg == "--calib") {
-      options.calibFile = value;
-      nextId = &options.calibId;
-    } else if (arg == "--landmarks") {
-      options.landmarksFile = value;
-      nextId = &options.landmarksId;
-    } else if (arg == "--id") {
-      if (!lastId) return UsageError("--id goes right after --calib FILE or --landmarks FILE");
-      *lastId = value;
-    } else if (arg == "--size") {
-      const auto size = ParseSize(value, kMaxViewSide);
-      if (!size) return UsageError("--size takes WxH in whole pixels, 1 ... 20000 each");
-      options.size = *size;
-    } else if (arg == "--magnification") {
-      const auto numbers = ParseNumbers(value);
-      if (!numbers || numbers->size() != 1 || !((*numbers)[0] > 0.0)) {
-        return UsageError("--magnification takes a number above 0");
-      }
-      options.magnification = (*numbers)[0];
-    } else if (arg == "--center") {
-      options.center = ParseNumberPair(value);
-      if (!options.center) return UsageError("--center takes LAT,LONG in decimal degrees");
-    } else if (arg == "--graticule") {
-      const auto graticule = GraticuleFromName(value);
-      if (!graticule) return UsageError("--graticule takes lines, points, both or utm");
-      options.graticule = *graticule;
-    } else if (arg == "--grat-dist") {
-      const auto numbers = ParseNumbers(value);
-      if (!numbers || numbers->size() != 1 || (*numbers)[0] < 0.0) {
-        return UsageError("--grat-dist takes a number of degrees, 0 or more");
-      }
-      options.gratDist = (*numbers)[0];
-    } else if (arg == "--utm-dist") {
-      const auto metres = ParseInteger(value);
-      if (!metres || *metres < 0) return UsageError("--utm-dist takes whole metres, 0 or more");
-      options.utmDist = *metres;
-    } else {
-      return UsageError("unknown option \"" + std::string(arg) + "\"");
-    }
-    lastId = nextId;
+  const auto fileWithId = [&nextId](std::string& file, std::string& id) -> OptionHandler {
+    return [&nextId, &file, &id](std::string_view value) -> OptionOutcome {
+      file = value;
+      nextId = &id;
+      return std::nullopt;
+    };
+  };
+  CommandLine line{
+      kCommand,
+      kHelp,
+      {
+          {"--fit", false, SetTrue(options.fit)},
+          {"--out", true, StoreIn(options.out)},
+          {"--map", true, StoreIn(options.mapFile)},
+          {"--calib", true, fileWithId(options.calibFile, options.calibId)},
+          {"--landmarks", true, fileWithId(options.landmarksFile, options.landmarksId)},
+          {"--id", true,
+           [&lastId](std::string_view value) -> OptionOutcome {
+             if (!lastId) {
+               return UsageError(kCommand,
+                                 "--id goes right after --calib FILE or --landmarks FILE");
+             }
+             *lastId = value;
+             return std::nullopt;
+           }},
+          {"--size", true,
+           Parsed(kCommand, options.size,
+                  [](std::string_view v) { return ParseSize(v, kMaxViewSide); },
+                  "--size takes WxH in whole pixels, 1 ... 20000 each")},
+          {"--magnification", true,
+           Parsed(kCommand, options.magnification,
+                  [](std::string_view v) {
+                    const auto number = SingleNumber(v);
+                    return number && *number > 0.0 ? number : std::nullopt;
+                  },
+                  "--magnification takes a number above 0")},
+          {"--center", true,
+           Parsed(kCommand, options.center, ParseNumberPair,
+                  "--center takes LAT,LONG in decimal degrees")},
+          {"--graticule", true,
+           Parsed(kCommand, options.graticule, GraticuleFromName,
+                  "--graticule takes lines, points, both or utm")},
+          {"--grat-dist", true,
+           Parsed(kCommand, options.gratDist,
+                  [](std::string_view v) {
+                    const auto degrees = SingleNumber(v);
+                    return degrees && *degrees >= 0.0 ? degrees : std::nullopt;
+                  },
+                  "--grat-dist takes a number of degrees, 0 or more")},
+          {"--utm-dist", true,
+           Parsed(kCommand, options.utmDist,
+                  [](std::string_view v) {
+                    return IntegerIn(v, 0, std::numeric_limits<int>::max());
+                  },
+                  "--utm-dist takes whole metres, 0 or more")},
+      },
+      nullptr};
+  // An --id must follow its file option at once: every option hands on the place for one.
+  for (Option& option : line.options) {
+    option.handle = [&nextId, &lastId, handle = std::move(option.handle)](std::string_view value) {
+      nextId = nullptr;
+      const OptionOutcome outcome = handle(value);
+      lastId = nextId;
+      return outcome;
+    };
   }
-  if (options.out.empty()) return UsageError("--out is required");
+  if (const OptionOutcome outcome = ReadCommandLine(line, args)) return outcome;
+  if (options.out.empty()) return UsageError(kCommand, "--out is required");
   if (options.mapFile.empty() && options.calibFile.empty()) {
-    return UsageError("give --map, or --calib with a calibration file that names its map");
+    return UsageError(kCommand,
+                      "give --map, or --calib with a calibration file that names its map");
   }
   if (options.fit && options.magnification) {
-    return UsageError("give one of --magnification and --fit");
+    return UsageError(kCommand, "give one of --magnification and --fit");
   }
   return std::nullopt;
 }
@@ -256,7 +267,7 @@ int RunRender(Arguments args) {
   for (const std::string& input :
        {options.mapFile, options.calibFile, options.landmarksFile, mapRead}) {
     if (SameFile(options.out, input)) {
-      return UsageError("--out " + options.out + " is the input file " + input);
+      return UsageError(kCommand, "--out " + options.out + " is the input file " + input);
     }
   }
   map.SetShowGraticule(options.graticule);

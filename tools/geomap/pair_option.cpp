@@ -1,6 +1,6 @@
 #include "pair_option.h"
 
-#include "../text_fields.h"
+#include "text_fields.h"
 
 namespace geomap {
 
