@@ -1,6 +1,20 @@
 #include "KVL_geomap_interchange_formats.h"
 
+#include "KVL_geomap_interchange_geojson.h"
+#include "KVL_geomap_interchange_gpx.h"
+#include "KVL_geomap_interchange_points.h"
+#include "KVL_geomap_interchange_worldfile.h"
 #include "KVL_stringl.h"
+
+namespace {
+
+TInterchangeResult OtherContent(TInterchangeFormat Format) {
+  return InterchangeFailure(0, InterchangeContent(Format) == TInterchangeContent::Landmarks
+                                   ? "the format holds landmarks, not a calibration"
+                                   : "the format holds a calibration, not landmarks");
+}
+
+}  // namespace
 
 std::string LoweredExtension(std::string_view Path) {
   const std::size_t point = Path.find_last_of("./\\");
@@ -26,4 +40,69 @@ TInterchangeContent InterchangeContent(TInterchangeFormat Format) {
       return TInterchangeContent::Landmarks;
   }
   return TInterchangeContent::Calibration;
+}
+
+TInterchangeResult ReadInterchangeCalibration(TInterchangeFormat Format, std::string_view Text,
+                                              TImageSize Image, TCalibModel Model,
+                                              TGeoCalibration& Calib) {
+  switch (Format) {
+    case TInterchangeFormat::Points:
+      return ReadPointsFile(Text, Model, Calib);
+    case TInterchangeFormat::WorldFile: {
+      TWorldFile world;
+      TInterchangeResult read = ParseWorldFile(Text, world);
+      if (read) read = CalibrationFromWorldFile(world, Image, Model, Calib);
+      return read;
+    }
+    case TInterchangeFormat::Gpx:
+    case TInterchangeFormat::GeoJson:
+      break;
+  }
+  return OtherContent(Format);
+}
+
+TInterchangeResult FormatInterchangeCalibration(TInterchangeFormat Format,
+                                                const TGeoCalibration& Calib, std::string& Text) {
+  switch (Format) {
+    case TInterchangeFormat::Points:
+      return FormatPointsFile(Calib, Text);
+    case TInterchangeFormat::WorldFile: {
+      TWorldFile world;
+      const TInterchangeResult written = WorldFileFromCalibration(Calib, world);
+      if (written) Text = FormatWorldFile(world);
+      return written;
+    }
+    case TInterchangeFormat::Gpx:
+    case TInterchangeFormat::GeoJson:
+      break;
+  }
+  return OtherContent(Format);
+}
+
+TInterchangeResult ReadInterchangeLandmarks(TInterchangeFormat Format, std::string_view Text,
+                                            TLandMarkStore& Store) {
+  switch (Format) {
+    case TInterchangeFormat::Gpx:
+      return ReadGpx(Text, Store);
+    case TInterchangeFormat::GeoJson:
+      return ReadGeoJson(Text, Store);
+    case TInterchangeFormat::Points:
+    case TInterchangeFormat::WorldFile:
+      break;
+  }
+  return OtherContent(Format);
+}
+
+TInterchangeResult FormatInterchangeLandmarks(TInterchangeFormat Format,
+                                              const TLandMarkStore& Store, std::string& Text) {
+  switch (Format) {
+    case TInterchangeFormat::Gpx:
+      return FormatGpx(Store, Text);
+    case TInterchangeFormat::GeoJson:
+      return FormatGeoJson(Store, Text);
+    case TInterchangeFormat::Points:
+    case TInterchangeFormat::WorldFile:
+      break;
+  }
+  return OtherContent(Format);
 }

@@ -1,11 +1,15 @@
 // The GIS interchange formats and the file extensions that name them: the one table from which
 // the command-line tool and the viewer both choose a reader or writer, so that they take the same
-// files.
+// files, and the reader and writer of each format.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "KVL_geomap_calibration.h"
+#include "KVL_geomap_interchange.h"
+#include "KVL_geomap_landmarks.h"
 
 enum class TInterchangeFormat { Points, WorldFile, Gpx, GeoJson };
 
@@ -45,3 +49,17 @@ std::string LoweredExtension(std::string_view Path);
 std::optional<TInterchangeFormat> InterchangeFormatOf(std::string_view Path);
 
 TInterchangeContent InterchangeContent(TInterchangeFormat Format);
+
+// The reader and the writer of Format. A calibration is read as ReadPointsFile and
+// CalibrationFromWorldFile read it: Model is the model it gets, Image the map image size that a
+// world file needs (it holds none). A format of the other content is refused, Calib or Store
+// unchanged.
+TInterchangeResult ReadInterchangeCalibration(TInterchangeFormat Format, std::string_view Text,
+                                              TImageSize Image, TCalibModel Model,
+                                              TGeoCalibration& Calib);
+TInterchangeResult FormatInterchangeCalibration(TInterchangeFormat Format,
+                                                const TGeoCalibration& Calib, std::string& Text);
+TInterchangeResult ReadInterchangeLandmarks(TInterchangeFormat Format, std::string_view Text,
+                                            TLandMarkStore& Store);
+TInterchangeResult FormatInterchangeLandmarks(TInterchangeFormat Format,
+                                              const TLandMarkStore& Store, std::string& Text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KVL_geomap_interchange_formats.h"
+#include "sized_calibration.h"
 
 namespace {
 
@@ -55,6 +56,53 @@ TEST(InterchangeFormatsTest, TheTableNamesEveryFormat) {
       EXPECT_EQ(LoweredExtension("x." + std::string(e.Extension)), e.Extension);
     }
     EXPECT_GT(extensions, 0) << info.Name;
+  }
+}
+
+// Each format reads back what it wrote, and no other format reads it; a format of the other
+// content is refused with the calibration or the landmarks left as they were.
+TEST(InterchangeFormatsTest, EachFormatReadsWhatItWrote) {
+  TSizedCalibration calib({400, 300});
+  TCalibData data = calib.CalibData();
+  data.NumCalQuads = 3;
+  data.CalQuads[1] = {50.0, 10.0, 0, 0};
+  data.CalQuads[2] = {50.0, 14.0, 400, 0};
+  data.CalQuads[3] = {47.0, 10.0, 0, 300};
+  calib.SetCalibData(data);
+  calib.SetCalibModel(cmEquiRect);
+  TLandMarkStore store;
+  store.AddLandMark(47.5, 11.25, 0.0);
+  for (const TInterchangeFormatInfo& info : kInterchangeFormats) {
+    SCOPED_TRACE(info.Name);
+    std::string text;
+    TSizedCalibration read({400, 300});
+    TLandMarkStore marks;
+    if (InterchangeContent(info.Format) == TInterchangeContent::Calibration) {
+      ASSERT_TRUE(FormatInterchangeCalibration(info.Format, calib, text));
+      ASSERT_TRUE(ReadInterchangeCalibration(info.Format, text, {400, 300}, cmEquiRect, read));
+      bool valid = false;
+      EXPECT_NEAR(read.CalcLatitude(200, 150, valid), 48.5, 1e-9);
+      EXPECT_FALSE(ReadInterchangeLandmarks(info.Format, text, marks));
+      EXPECT_FALSE(FormatInterchangeLandmarks(info.Format, store, text));
+      EXPECT_EQ(marks.NumLandMarks(), 0);
+    } else {
+      ASSERT_TRUE(FormatInterchangeLandmarks(info.Format, store, text));
+      ASSERT_TRUE(ReadInterchangeLandmarks(info.Format, text, marks));
+      ASSERT_EQ(marks.NumLandMarks(), 1);
+      EXPECT_EQ(marks.LandMark(1), store.LandMark(1));
+      EXPECT_FALSE(ReadInterchangeCalibration(info.Format, text, {400, 300}, cmEquiRect, read));
+      EXPECT_FALSE(FormatInterchangeCalibration(info.Format, calib, text));
+      EXPECT_EQ(read.CalibData().NumCalQuads, 0);
+    }
+    for (const TInterchangeFormatInfo& other : kInterchangeFormats) {
+      if (other.Format == info.Format) continue;
+      TSizedCalibration calibOfOther({400, 300});
+      TLandMarkStore marksOfOther;
+      EXPECT_FALSE(ReadInterchangeCalibration(other.Format, text, {400, 300}, cmEquiRect,
+                                              calibOfOther) ||
+                   ReadInterchangeLandmarks(other.Format, text, marksOfOther))
+          << other.Name;
+    }
   }
 }
 

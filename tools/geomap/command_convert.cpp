@@ -10,10 +10,6 @@
 #include "KVL_geomap_files_calibration.h"
 #include "KVL_geomap_files_landmarks.h"
 #include "KVL_geomap_interchange_formats.h"
-#include "KVL_geomap_interchange_geojson.h"
-#include "KVL_geomap_interchange_gpx.h"
-#include "KVL_geomap_interchange_points.h"
-#include "KVL_geomap_interchange_worldfile.h"
 #include "commands.h"
 #include "file_checks.h"
 #include "model_options.h"
@@ -181,17 +177,11 @@ std::optional<int> ReadCalibration(const Options& options, TGeoCalibration& cali
     calib.SetUTMHemisphere(options.model.south ? hemiSouth : hemiNorth);
     calib.SetEllipsoid(options.model.ellipsoid.value_or(gelWGS84));
   }
-  TInterchangeResult read;
-  if (options.inFormat == TInterchangeFormat::WorldFile) {
-    TWorldFile world;
-    read = ParseWorldFile(text, world);
-    if (read) read = CalibrationFromWorldFile(world, options.size, options.model.model, calib);
-  } else {
-    read = ReadPointsFile(text, options.model.model, calib);
-    if (read.Skipped > 0) {
-      std::fprintf(stderr, "%s: %s: passed over %d disabled points\n", kCommand, options.in.c_str(),
-                   read.Skipped);
-    }
+  const TInterchangeResult read = ReadInterchangeCalibration(*options.inFormat, text, options.size,
+                                                             options.model.model, calib);
+  if (read.Skipped > 0) {
+    std::fprintf(stderr, "%s: %s: passed over %d disabled points\n", kCommand, options.in.c_str(),
+                 read.Skipped);
   }
   if (!read) return InputError(options, read.Message);
   return std::nullopt;
@@ -203,14 +193,7 @@ int WriteCalibration(const Options& options, TGeoCalibration& calib) {
     return kExitOk;
   }
   std::string text;
-  TInterchangeResult written;
-  if (options.outFormat == TInterchangeFormat::WorldFile) {
-    TWorldFile world;
-    written = WorldFileFromCalibration(calib, world);
-    if (written) text = FormatWorldFile(world);
-  } else {
-    written = FormatPointsFile(calib, text);
-  }
+  const TInterchangeResult written = FormatInterchangeCalibration(*options.outFormat, calib, text);
   if (!written) return OutputError(options, written.Message);
   SaveInterchangeText(options.out, text);
   return kExitOk;
@@ -237,8 +220,7 @@ std::optional<int> ReadLandMarks(const Options& options, TLandMarkStore& store) 
   }
   std::string text;
   if (!LoadInterchangeText(options.in, text)) return InputError(options, "cannot open");
-  const TInterchangeResult read =
-      options.inFormat == TInterchangeFormat::Gpx ? ReadGpx(text, store) : ReadGeoJson(text, store);
+  const TInterchangeResult read = ReadInterchangeLandmarks(*options.inFormat, text, store);
   if (!read) return InputError(options, read.Message);
   if (read.Skipped > 0) {
     std::fprintf(stderr, "%s: %s: passed over %d features that are not points\n", kCommand,
@@ -255,9 +237,7 @@ int ConvertLandMarks(const Options& options) {
     return kExitOk;
   }
   std::string text;
-  const TInterchangeResult written = options.outFormat == TInterchangeFormat::Gpx
-                                         ? FormatGpx(store, text)
-                                         : FormatGeoJson(store, text);
+  const TInterchangeResult written = FormatInterchangeLandmarks(*options.outFormat, store, text);
   if (!written) return OutputError(options, written.Message);
   SaveInterchangeText(options.out, text);
   return kExitOk;
@@ -274,7 +254,7 @@ int RunConvert(Arguments args) {
   }
   try {
     return options.content == TInterchangeContent::Calibration ? ConvertCalibration(options)
-                                             : ConvertLandMarks(options);
+                                                                : ConvertLandMarks(options);
   } catch (const EFileError& error) {
     std::fprintf(stderr, "%s: %s\n", kCommand, error.what());
   } catch (const EKVLError& error) {

@@ -7,10 +7,6 @@
 
 #include "KVL_geomap.h"
 #include "KVL_geomap_interchange_formats.h"
-#include "KVL_geomap_interchange_geojson.h"
-#include "KVL_geomap_interchange_gpx.h"
-#include "KVL_geomap_interchange_points.h"
-#include "KVL_geomap_interchange_worldfile.h"
 #include "calibration_panel.h"
 #include "main_window.h"
 #include "ui_guard.h"
@@ -78,18 +74,9 @@ bool MapViewWindow::ImportCalibration(const QString& Path) {
       result = InterchangeFailure(0, "cannot read the file");
       return;
     }
-    const TCalibModel model = ImportModel(FMap->CalibModel(), *kind);
-    if (kind == TInterchangeFormat::Points) {
-      result = ReadPointsFile(text, model, FMap->Calibration());
-    } else {
-      TWorldFile world;
-      result = ParseWorldFile(text, world);
-      if (result) {
-        result =
-            CalibrationFromWorldFile(world, TImageSize{FMap->MapImgWidth(), FMap->MapImgHeight()},
-                                     model, FMap->Calibration());
-      }
-    }
+    const TImageSize image{FMap->MapImgWidth(), FMap->MapImgHeight()};
+    result = ReadInterchangeCalibration(*kind, text, image,
+                                        ImportModel(FMap->CalibModel(), *kind), FMap->Calibration());
   });
   FMap->Paint();
   FCalibration->Refresh();
@@ -105,13 +92,7 @@ bool MapViewWindow::ExportCalibration(const QString& Path) {
   TInterchangeResult result;
   const bool ran = Guarded(this, title, [&] {
     std::string text;
-    if (kind == TInterchangeFormat::Points) {
-      result = FormatPointsFile(FMap->Calibration(), text);
-    } else {
-      TWorldFile world;
-      result = WorldFileFromCalibration(FMap->Calibration(), world);
-      if (result) text = FormatWorldFile(world);
-    }
+    result = FormatInterchangeCalibration(*kind, FMap->Calibration(), text);
     if (result) SaveInterchangeText(Path.toStdString(), text);
   });
   return ran && Report(this, title, Path, result);
@@ -127,10 +108,8 @@ bool MapViewWindow::ImportLandmarks(const QString& Path) {
   const bool ran = Guarded(this, title, [&] {
     if (!LoadInterchangeText(Path.toStdString(), text)) {
       result = InterchangeFailure(0, "cannot read the file");
-    } else if (kind == TInterchangeFormat::Gpx) {
-      result = ReadGpx(text, FMap->LandMarks());
     } else {
-      result = ReadGeoJson(text, FMap->LandMarks());
+      result = ReadInterchangeLandmarks(*kind, text, FMap->LandMarks());
     }
   });
   FMap->Paint();
@@ -147,7 +126,7 @@ bool MapViewWindow::ExportLandmarks(const QString& Path) {
   const bool ran = Guarded(this, title, [&] {
     std::string text;
     const TLandMarkStore& store = std::as_const(*FMap).LandMarks();
-    result = kind == TInterchangeFormat::Gpx ? FormatGpx(store, text) : FormatGeoJson(store, text);
+    result = FormatInterchangeLandmarks(*kind, store, text);
     if (result) SaveInterchangeText(Path.toStdString(), text);
   });
   return ran && Report(this, title, Path, result);
