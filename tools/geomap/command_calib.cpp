@@ -93,8 +93,6 @@ constexpr const char* kHelp =
     "                                                      -> 47.500000000 11.500000000\n";
 
 constexpr const char* kCommand = "geomap calib";
-constexpr int kDegreeDecimals = 9;
-constexpr int kMetreDecimals = 3;
 
 enum class Conversion { none, pixels, coords };
 

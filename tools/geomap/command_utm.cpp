@@ -59,8 +59,6 @@ constexpr const char* kHelp =
     "                                                      -> -34.000000003 18.500000003\n";
 
 constexpr const char* kCommand = "geomap utm";
-constexpr int kMetreDecimals = 3;
-constexpr int kDegreeDecimals = 9;
 
 struct Options {
   std::optional<TGeoEllipsoid> ellipsoid;

@@ -59,7 +59,10 @@ OptionOutcome ReadCommandLine(const CommandLine& line, Arguments args);
 // The whole number of the value when it lies in Low ... High.
 std::optional<int> IntegerIn(std::string_view value, int low, int high);
 
-// --precision N: decimals written, 0 ... 17.
+// --precision N: decimals written, 0 ... 17. Without it degrees get 9 (0.1 mm on the ground) and
+// metres 3.
+inline constexpr int kDegreeDecimals = 9;
+inline constexpr int kMetreDecimals = 3;
 Option PrecisionOption(std::string_view command, std::optional<int>& precision);
 
 }  // namespace geomap
