@@ -32,8 +32,8 @@ OptionHandler StoreIn(std::string& target);
 OptionHandler StoreIn(std::optional<std::string>& target);
 OptionHandler SetTrue(bool& target);
 
-// A handler that stores what Parse reads from the value, or ends with the usage error Problem
-// when Parse gives nullopt.
+// A handler that stores what parse reads from the value, or ends with the usage error problem
+// when parse gives nullopt.
 template <typename T, typename Parse>
 OptionHandler Parsed(std::string_view command, T& target, Parse parse, std::string problem) {
   return [command, &target, parse, problem](std::string_view value) -> OptionOutcome {
@@ -53,10 +53,11 @@ struct CommandLine {
   OptionHandler operand;
 };
 
-// Hands the arguments to the handlers of the table, in order.
+// Hands the arguments to the handlers of the table, in order. --help and -h write the help and
+// end with kExitOk; an option that is not in the table, or lacks its value, is a usage error.
 OptionOutcome ReadCommandLine(const CommandLine& line, Arguments args);
 
-// The whole number of the value when it lies in Low ... High.
+// The whole number of the value when it lies in low ... high.
 std::optional<int> IntegerIn(std::string_view value, int low, int high);
 
 // --precision N: decimals written, 0 ... 17. Without it degrees get 9 (0.1 mm on the ground) and
