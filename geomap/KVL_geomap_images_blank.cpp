@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "KVL_colors.h"
+#include "KVL_geomap_allocation.h"
 #include "KVL_geomap_calibration.h"
 #include "KVL_geomap_calibration_conversion.h"
 #include "KVL_geomap_files_calibration.h"
 #include "KVL_geomap_images.h"
-#include "KVL_geomap_memory.h"
 #include "KVL_stringl.h"
 #include "TBitmap.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "Clipboard.h"
+#include "KVL_geomap_allocation.h"
 #include "KVL_geomap_images.h"
-#include "KVL_geomap_memory.h"
 #include "KVL_geomap_viewport.h"
 #include "TBitmap.h"
 #include "TPrinter.h"

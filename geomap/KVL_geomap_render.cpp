@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "KVL_geomap_allocation.h"
 #include "KVL_geomap_calibration_conversion.h"
 #include "KVL_geomap_graticule.h"
 #include "KVL_geomap_images.h"
 #include "KVL_geomap_landmarks.h"
-#include "KVL_geomap_memory.h"
 #include "KVL_geomap_viewport.h"
 #include "TBitmap.h"
 
