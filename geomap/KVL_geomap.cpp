@@ -58,7 +58,7 @@ TGeoMap::TGeoMap(QWidget* AOwner)
   // The rubber band follows the mouse with no button held.
   setMouseTracking(true);
   FMouse.OnRepaint = [this] { Paint(); };
-  FMouse.OnFeedbackDrawn = [this](const TPixelRect& Area) {
+  FMouse.OnFeedbackDrawn = [this](const TRect& Area) {
     update(QRect(Area.Left, Area.Top, Area.Right - Area.Left, Area.Bottom - Area.Top));
   };
   FCalib.OnChanged = [this] { Paint(); };
