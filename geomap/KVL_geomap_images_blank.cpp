@@ -8,9 +8,9 @@
 #include "KVL_colors.h"
 #include "KVL_geomap_allocation.h"
 #include "KVL_geomap_calibration.h"
-#include "KVL_geomap_calibration_conversion.h"
 #include "KVL_geomap_files_calibration.h"
 #include "KVL_geomap_images.h"
+#include "KVL_geomap_pixels.h"
 #include "KVL_stringl.h"
 #include "TBitmap.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "KVL_geomap_calibration_conversion.h"
+#include "KVL_geomap_pixels.h"
 #include "KVL_geomap_viewport.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "Clipboard.h"
 #include "KVL_geomap_allocation.h"
 #include "KVL_geomap_images.h"
+#include "KVL_geomap_pixels.h"
 #include "KVL_geomap_viewport.h"
 #include "TBitmap.h"
 #include "TPrinter.h"
@@ -44,11 +44,6 @@ class TOutputPicture {
 };
 
 bool IsScale(double PixelsPerMM) { return std::isfinite(PixelsPerMM) && PixelsPerMM > 0.0; }
-
-int32_t ClampToInt32(double Value) {
-  return static_cast<int32_t>(std::clamp<double>(Value, std::numeric_limits<int32_t>::min(),
-                                                 std::numeric_limits<int32_t>::max()));
-}
 
 // Millimetres of Pixels map image pixels, rounded, within the 32-bit range.
 int32_t PaperMM(double Pixels, double PixelsPerMM) {
