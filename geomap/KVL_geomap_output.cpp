@@ -76,11 +76,7 @@ void TMapOutput::CopyToClipboard(TImageSize Control) const {
   canvas.SetPenStyle(psSolid);
   canvas.SetPenMode(pmCopy);
   canvas.SetPenColor(kClipFrameColor);
-  canvas.MoveTo(1, 1);
-  canvas.LineTo(w - 2, 1);
-  canvas.LineTo(w - 2, h - 2);
-  canvas.LineTo(1, h - 2);
-  canvas.LineTo(1, 1);
+  DrawRectOutline(canvas, 1, 1, w - 2, h - 2);
   CopyBitmapToClipboard(picture);
 }
 

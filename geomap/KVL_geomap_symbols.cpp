@@ -74,6 +74,11 @@ class TWideCanvas {
   void Rectangle(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom) {
     FCanvas.Rectangle(Clamp(Left), Clamp(Top), Clamp(Right), Clamp(Bottom));
   }
+  // DrawRectOutline; its sides are level or upright, so cutting the corners keeps every pixel.
+  void RectOutline(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom) {
+    DrawRectOutline(FCanvas, Clamp(Left), Clamp(Top), Clamp(Right), Clamp(Bottom));
+    FPos = {Left, Top};
+  }
   void Circle(TPoint64 Centre, int64_t S);
   void FilledPolygon(std::initializer_list<TPoint64> Points);
 
@@ -179,11 +184,7 @@ void TWideCanvas::FilledPolygon(std::initializer_list<TPoint64> Points) {
 
 // The open square outline from (x - S, y - S) round to itself.
 void SquareOutline(TWideCanvas& Canvas, int64_t x, int64_t y, int64_t S) {
-  Canvas.MoveTo({x - S, y - S});
-  Canvas.LineTo({x - S, y + S});
-  Canvas.LineTo({x + S, y + S});
-  Canvas.LineTo({x + S, y - S});
-  Canvas.LineTo({x - S, y - S});
+  Canvas.RectOutline(x - S, y - S, x + S, y + S);
 }
 
 // The filled box of lmSquare and lmCrossBox: the outline in the fill colour, then the box drawn
