@@ -37,11 +37,13 @@ void DrawTwoRings(TCanvas& c, int32_t L, int32_t T, int32_t R, int32_t B, const 
 
 }  // namespace
 
+// Clockwise from the top-left corner: a dotted or dashed pen starts its pattern at each side's
+// first pixel, so the order is part of what the outline looks like.
 void DrawRectOutline(TCanvas& Canvas, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
   Canvas.MoveTo(Left, Top);
-  Canvas.LineTo(Left, Bottom);
-  Canvas.LineTo(Right, Bottom);
   Canvas.LineTo(Right, Top);
+  Canvas.LineTo(Right, Bottom);
+  Canvas.LineTo(Left, Bottom);
   Canvas.LineTo(Left, Top);
 }
 

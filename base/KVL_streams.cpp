@@ -6,6 +6,7 @@
 
 #include "KVL_stringl.h"
 #include "KVL_utf8.h"
+#include "KVL_xmlescape.h"
 
 namespace {
 
@@ -293,10 +294,11 @@ std::string XmlCommentLine(const std::string& Text) { return "<!-- " + Text + " 
 
 std::string XmlBlockStartLine(std::string_view Root, const std::string& DataId,
                               std::span<const TXmlAttribute> Further) {
-  const std::array<TXmlAttribute, 3> identification = {
+  const std::array<TXmlAttribute, 2> signature = {
       TXmlAttribute{"sig", std::string(kXmlSignature)},
-      TXmlAttribute{"vers", std::string(kXmlVersion)}, TXmlAttribute{"id", DataId}};
-  return "<" + std::string(Root) + AttributeList(identification) + AttributeList(Further) + ">";
+      TXmlAttribute{"vers", std::string(kXmlVersion)}};
+  return "<" + std::string(Root) + AttributeList(signature) + " id=\"" + XmlEscaped(DataId) +
+         "\"" + AttributeList(Further) + ">";
 }
 
 std::string XmlStartTag(std::string_view Name, std::span<const TXmlAttribute> Attributes) {
@@ -429,6 +431,13 @@ std::string TXmlAttributes::Value(std::string_view Name) const {
 
 namespace {
 
+// Whether a start line's id (lower-cased) names the wanted block (lower case). Identifiers are
+// written with entities; files written before that hold "?" for a double quote, "<" and ">".
+bool IsWantedId(const std::string& Id, const std::string& WantedId) {
+  // References decode to characters of either case.
+  return AsciiLowered(XmlUnescaped(Id)) == WantedId || Id == XmlSafeValue(WantedId);
+}
+
 // Recognises a block's start line. Marker and WantedId are lower case; Lower is scratch space.
 bool IsWantedStartLine(const std::string& Line, const std::string& Marker,
                        const std::string& WantedId, std::string& Lower) {
@@ -438,7 +447,7 @@ bool IsWantedStartLine(const std::string& Line, const std::string& Marker,
   if (Lower.find(Marker) == std::string::npos || Lower.find(signature) == std::string::npos) {
     return false;
   }
-  return WantedId.empty() || XmlHeaderValue(Lower, "id") == WantedId;
+  return WantedId.empty() || IsWantedId(XmlHeaderValue(Lower, "id"), WantedId);
 }
 
 // Line by line through ReadLine(line) -> bool (false: that was the last line).

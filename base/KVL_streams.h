@@ -18,8 +18,9 @@
 //   </calline>                                                   end tag
 //   </geomap>                                                    block end line
 //
-// Values are written as they are, nothing is escaped: a value cannot hold a double quote, "<" or
-// ">" (the builders below replace them by "?").
+// A block's identifier is written escaped (KVL_xmlescape.h) and compared unescaped. Other values
+// are written as they are: a value cannot hold a double quote, "<" or ">" (the builders below
+// replace them by "?").
 //
 // Sources: a text file (TTextFile: Windows-1252, any line ends) or a byte stream (each byte is
 // the character of the same code, 0..255). Texts are UTF-8 at this interface. Case-insensitive
@@ -81,7 +82,7 @@ struct TXmlAttribute {
 std::string XmlSafeValue(const std::string& Value);
 // <!-- Text -->
 std::string XmlCommentLine(const std::string& Text);
-// <Root sig="DURERodov" vers="1.0" id="DataId" a="v" ...>
+// <Root sig="DURERodov" vers="1.0" id="DataId" a="v" ...>, DataId escaped (XmlEscaped)
 std::string XmlBlockStartLine(std::string_view Root, const std::string& DataId,
                               std::span<const TXmlAttribute> Further = {});
 // <Name a="v" b="w">  (attributes separated by single blanks)
@@ -169,8 +170,9 @@ class TXmlAttributes {
 // Reads the source line by line (the stream with ReadLineFromStream mode 0) until the start line
 // of the block with the root tag RootTag and the identifier DataId: a line that holds "<RootTag"
 // and the signature (both in any case) and whose id value (XmlHeaderValue) equals DataId ignoring
-// case. An empty DataId takes the first block of that root tag. True when found; the source then
-// stands at the start of the following line. False when the input ended first.
+// case, once unescaped (XmlUnescaped) or as files written before escaping hold it (XmlSafeValue).
+// An empty DataId takes the first block of that root tag. True when found; the source then stands
+// at the start of the following line. False when the input ended first.
 bool FindDataBlock(TTextFile& Source, std::string_view RootTag, const std::string& DataId);
 bool FindDataBlock(TStream& Source, std::string_view RootTag, const std::string& DataId);
 // The same, giving the start line as read (not lower-cased) in StartLine, for its header values.

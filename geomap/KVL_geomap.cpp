@@ -58,16 +58,16 @@ TGeoMap::TGeoMap(QWidget* AOwner)
   // The rubber band follows the mouse with no button held.
   setMouseTracking(true);
   FMouse.OnRepaint = [this] { Paint(); };
-  FMouse.OnFeedbackDrawn = [this](const TPixelRect& Area) {
+  FMouse.OnFeedbackDrawn = [this](const TRect& Area) {
     update(QRect(Area.Left, Area.Top, Area.Right - Area.Left, Area.Bottom - Area.Top));
   };
   FCalib.OnChanged = [this] { Paint(); };
   FLandMarks.OnChanged = [this] { Paint(); };
-  FLandMarks.SetSender(this);
-  // The handler stays in the public member OnLandMarkAction, where applications assign it.
-  FLandMarks.OnLandMarkAction = [this](TGeoMap* Sender, bool& Allowed, TLandMarkAction Action,
+  // The handler stays in the public member OnLandMarkAction, where applications assign it; the
+  // control names itself as the sender.
+  FLandMarks.OnLandMarkAction = [this](TGeoMap*, bool& Allowed, TLandMarkAction Action,
                                        const TLandMark& LandMarkData) {
-    if (OnLandMarkAction) OnLandMarkAction(Sender, Allowed, Action, LandMarkData);
+    if (OnLandMarkAction) OnLandMarkAction(this, Allowed, Action, LandMarkData);
   };
   connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
     const std::string text = name.toStdString();

@@ -10,7 +10,7 @@
 
 TImageProgress TGeoMap::LoadingProgress() {
   return [this](TProgressStage Stage, uint8_t PercentDone) {
-    if (OnDataLoading) OnDataLoading(this, Stage, PercentDone, false, TPixelRect{}, "");
+    if (OnDataLoading) OnDataLoading(this, Stage, PercentDone, false, TRect{}, "");
   };
 }
 

@@ -6,7 +6,7 @@
 
 #include "BmpFile.h"
 #include "JpegCodec.h"
-#include "KVL_geomap_memory.h"
+#include "KVL_geomap_allocation.h"
 #include "KVL_kvlbase.h"
 #include "TBitmap.h"
 

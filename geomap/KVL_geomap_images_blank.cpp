@@ -6,11 +6,12 @@
 #include <utility>
 
 #include "KVL_colors.h"
+#include "KVL_geomap_allocation.h"
 #include "KVL_geomap_calibration.h"
-#include "KVL_geomap_calibration_conversion.h"
 #include "KVL_geomap_files_calibration.h"
 #include "KVL_geomap_images.h"
-#include "KVL_geomap_memory.h"
+#include "KVL_geomap_pixels.h"
+#include "KVL_kvlbase.h"
 #include "KVL_stringl.h"
 #include "TBitmap.h"
 
@@ -23,14 +24,6 @@ constexpr int32_t kLabelMargin = 24;  // between the edges and a meridian's labe
 constexpr int32_t kMinSide = 100;
 // Steps up to this many degrees are labelled with seconds.
 constexpr double kSecondsStepLimit = 0.06;
-
-void Rectangle(TCanvas& Canvas, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
-  Canvas.MoveTo(Left, Top);
-  Canvas.LineTo(Right, Top);
-  Canvas.LineTo(Right, Bottom);
-  Canvas.LineTo(Left, Bottom);
-  Canvas.LineTo(Left, Top);
-}
 
 // The first line at or below Low on the step grid, counted from 0 toward Low.
 double FirstLine(double Low, double Step) { return std::trunc(Low / Step) * Step; }
@@ -105,9 +98,11 @@ void DrawBlankMap(TCanvas& Canvas, const TBlankMapBox& Box) {
   Canvas.SetPenColor(clBlack);
   Canvas.SetPenWidth(1);
   Canvas.SetPenStyle(psSolid);
-  Rectangle(Canvas, kFrameInset, kFrameInset, Box.Wid - kFrameInset, Box.Hgt - kFrameInset);
+  DrawRectOutline(Canvas, kFrameInset, kFrameInset, Box.Wid - kFrameInset,
+                  Box.Hgt - kFrameInset);
   Canvas.SetPenStyle(psDot);
-  Rectangle(Canvas, kDottedInset, kDottedInset, Box.Wid - kDottedInset, Box.Hgt - kDottedInset);
+  DrawRectOutline(Canvas, kDottedInset, kDottedInset, Box.Wid - kDottedInset,
+                  Box.Hgt - kDottedInset);
   Canvas.SetPenStyle(psDash);
   Canvas.SetPenColor(clSilver);
   Canvas.SetBrushStyle(bsSolid);

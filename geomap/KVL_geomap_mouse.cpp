@@ -5,25 +5,25 @@
 #include <cmath>
 #include <utility>
 
-#include "KVL_geomap_calibration_conversion.h"
+#include "KVL_geomap_pixels.h"
 #include "KVL_geomap_viewport.h"
 
 namespace {
 
 // The pixels a figure touches, Right and Bottom exclusive.
-TPixelRect Bounds(bool IsLine, TPoint A, TPoint B) {
+TRect Bounds(bool IsLine, TPoint A, TPoint B) {
   // A rectangle leaves out its right and bottom edges; a line's end point is counted anyway.
   const int32_t extra = IsLine ? 1 : 0;
-  return TPixelRect{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X) + extra,
+  return TRect{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X) + extra,
                     std::max(A.Y, B.Y) + extra};
 }
 
-bool IsEmpty(const TPixelRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
+bool IsEmpty(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
 
-TPixelRect Union(const TPixelRect& R, const TPixelRect& S) {
+TRect Union(const TRect& R, const TRect& S) {
   if (IsEmpty(R)) return S;
   if (IsEmpty(S)) return R;
-  return TPixelRect{std::min(R.Left, S.Left), std::min(R.Top, S.Top), std::max(R.Right, S.Right),
+  return TRect{std::min(R.Left, S.Left), std::min(R.Top, S.Top), std::max(R.Right, S.Right),
                     std::max(R.Bottom, S.Bottom)};
 }
 
@@ -296,7 +296,7 @@ void TMapMouseController::Erase(TXorFigure& Figure) {
 }
 
 void TMapMouseController::MoveCorner(TXorFigure& Figure, TPoint P) {
-  TPixelRect area;
+  TRect area;
   if (Figure.Shown) {
     DrawXor(Figure);
     area = Bounds(Figure.IsLine, Figure.A, Figure.B);
@@ -323,6 +323,6 @@ void TMapMouseController::DrawXor(const TXorFigure& Figure) {
   FFeedback.SetBrushStyle(bsSolid);
 }
 
-void TMapMouseController::ReportArea(const TPixelRect& Area) const {
+void TMapMouseController::ReportArea(const TRect& Area) const {
   if (!IsEmpty(Area) && OnFeedbackDrawn) OnFeedbackDrawn(Area);
 }

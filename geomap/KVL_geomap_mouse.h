@@ -62,7 +62,7 @@ class TMapMouseController {
   // The control composes and shows a new picture (which also overwrites any feedback figure).
   std::function<void()> OnRepaint;
   // A feedback figure changed the front buffer within Area (Right and Bottom exclusive).
-  std::function<void(const TPixelRect& Area)> OnFeedbackDrawn;
+  std::function<void(const TRect& Area)> OnFeedbackDrawn;
 
   // maPan, maPanHoriz, maPanVert, maRubberBand, maZoomWind and maZoomDrag have a meaning; every
   // other mode only records clicks.
@@ -111,7 +111,7 @@ class TMapMouseController {
   // Moves Figure's B to P: removes the old figure if it shows and draws the new one.
   void MoveCorner(TXorFigure& Figure, TPoint P);
   void DrawXor(const TXorFigure& Figure);
-  void ReportArea(const TPixelRect& Area) const;  // OnFeedbackDrawn, unless empty
+  void ReportArea(const TRect& Area) const;  // OnFeedbackDrawn, unless empty
 
   void SetMouseBoxState(TMouseBoxState State);
   void DragMove(TShiftState Shift, int32_t X, int32_t Y);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "Clipboard.h"
+#include "KVL_geomap_allocation.h"
 #include "KVL_geomap_images.h"
-#include "KVL_geomap_memory.h"
+#include "KVL_geomap_pixels.h"
 #include "KVL_geomap_viewport.h"
 #include "TBitmap.h"
 #include "TPrinter.h"
@@ -45,11 +45,6 @@ class TOutputPicture {
 
 bool IsScale(double PixelsPerMM) { return std::isfinite(PixelsPerMM) && PixelsPerMM > 0.0; }
 
-int32_t ClampToInt32(double Value) {
-  return static_cast<int32_t>(std::clamp<double>(Value, std::numeric_limits<int32_t>::min(),
-                                                 std::numeric_limits<int32_t>::max()));
-}
-
 // Millimetres of Pixels map image pixels, rounded, within the 32-bit range.
 int32_t PaperMM(double Pixels, double PixelsPerMM) {
   return ClampToInt32(std::nearbyint(Pixels / PixelsPerMM));
@@ -81,11 +76,7 @@ void TMapOutput::CopyToClipboard(TImageSize Control) const {
   canvas.SetPenStyle(psSolid);
   canvas.SetPenMode(pmCopy);
   canvas.SetPenColor(kClipFrameColor);
-  canvas.MoveTo(1, 1);
-  canvas.LineTo(w - 2, 1);
-  canvas.LineTo(w - 2, h - 2);
-  canvas.LineTo(1, h - 2);
-  canvas.LineTo(1, 1);
+  DrawRectOutline(canvas, 1, 1, w - 2, h - 2);
   CopyBitmapToClipboard(picture);
 }
 

@@ -2,26 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-#include "KVL_geomap_calibration_conversion.h"
+#include "KVL_geomap_allocation.h"
 #include "KVL_geomap_graticule.h"
 #include "KVL_geomap_images.h"
 #include "KVL_geomap_landmarks.h"
-#include "KVL_geomap_memory.h"
+#include "KVL_geomap_pixels.h"
 #include "KVL_geomap_viewport.h"
 #include "TBitmap.h"
 
 namespace {
 
 constexpr int32_t kEmptyMsgOffset = 10;  // control pixels from the top-left corner
-
-// A pixel extent computed in 64 bits, brought back into the 32-bit range: far-out views must not
-// overflow on the way to the canvas, which clips them anyway.
-int32_t ClampToInt32(int64_t Value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 }  // namespace
 

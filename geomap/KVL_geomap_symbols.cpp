@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KVL_angles.h"
+#include "KVL_geomap_pixels.h"
 #include "TBitmap.h"
 
 namespace {
@@ -38,10 +39,6 @@ int AlignmentSteps(TVerticalAlignment Alignment) {
   }
   return -1;
 }
-
-// Nearest integer in 64 bits, a half going to the even neighbour (the default rounding mode):
-// symbol geometry adds sizes and lengths of up to 2^31 pixels to the landmark's position.
-int64_t Round64(double Value) { return static_cast<int64_t>(std::nearbyint(Value)); }
 
 constexpr double kBarbAngle = 20.0 * kPi / 180.0;  // barbs either side of the shaft
 
@@ -76,6 +73,11 @@ class TWideCanvas {
   }
   void Rectangle(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom) {
     FCanvas.Rectangle(Clamp(Left), Clamp(Top), Clamp(Right), Clamp(Bottom));
+  }
+  // DrawRectOutline; its sides are level or upright, so cutting the corners keeps every pixel.
+  void RectOutline(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom) {
+    DrawRectOutline(FCanvas, Clamp(Left), Clamp(Top), Clamp(Right), Clamp(Bottom));
+    FPos = {Left, Top};
   }
   void Circle(TPoint64 Centre, int64_t S);
   void FilledPolygon(std::initializer_list<TPoint64> Points);
@@ -112,8 +114,8 @@ void TWideCanvas::LineTo(TPoint64 Q) {
     return t0 <= t1;
   };
   if (cut(static_cast<double>(P.X), dx) && cut(static_cast<double>(P.Y), dy)) {
-    FCanvas.MoveTo(Clamp(Round64(P.X + t0 * dx)), Clamp(Round64(P.Y + t0 * dy)));
-    FCanvas.LineTo(Clamp(Round64(P.X + t1 * dx)), Clamp(Round64(P.Y + t1 * dy)));
+    FCanvas.MoveTo(Clamp(RoundPixel64(P.X + t0 * dx)), Clamp(RoundPixel64(P.Y + t0 * dy)));
+    FCanvas.LineTo(Clamp(RoundPixel64(P.X + t1 * dx)), Clamp(RoundPixel64(P.Y + t1 * dy)));
   }
   FCanvas.MoveTo(Clamp(Q.X), Clamp(Q.Y));
 }
@@ -182,11 +184,7 @@ void TWideCanvas::FilledPolygon(std::initializer_list<TPoint64> Points) {
 
 // The open square outline from (x - S, y - S) round to itself.
 void SquareOutline(TWideCanvas& Canvas, int64_t x, int64_t y, int64_t S) {
-  Canvas.MoveTo({x - S, y - S});
-  Canvas.LineTo({x - S, y + S});
-  Canvas.LineTo({x + S, y + S});
-  Canvas.LineTo({x + S, y - S});
-  Canvas.LineTo({x - S, y - S});
+  Canvas.RectOutline(x - S, y - S, x + S, y + S);
 }
 
 // The filled box of lmSquare and lmCrossBox: the outline in the fill colour, then the box drawn
@@ -230,18 +228,18 @@ TShape ShapeOf(TPoint At, const TSymbolProperties& Symbol) {
   if (shape.Kind == lmTriangle) {
     const double theta[3] = {0.0, 2.0 * kPi / 3.0, -2.0 * kPi / 3.0};
     for (int k = 0; k < 3; ++k) {
-      shape.P[k] = {Round64(x + S * std::sin(phi + theta[k])) - x,
-                    Round64(y - S * std::cos(phi + theta[k])) - y};
+      shape.P[k] = {RoundPixel64(x + S * std::sin(phi + theta[k])) - x,
+                    RoundPixel64(y - S * std::cos(phi + theta[k])) - y};
     }
   } else if (shape.Kind == lmArrowFrom || shape.Kind == lmArrowTo) {
     // The far end of the shaft rounds the sum; the barbs round only their offsets.
-    shape.P[0] = {Round64(x + L * std::sin(phi)) - x, Round64(y - L * std::cos(phi)) - y};
+    shape.P[0] = {RoundPixel64(x + L * std::sin(phi)) - x, RoundPixel64(y - L * std::cos(phi)) - y};
     // ArrowFrom's barbs point back towards the landmark, ArrowTo's towards the far end.
     const int64_t sign = shape.Kind == lmArrowFrom ? -1 : 1;
-    shape.P[1] = {sign * Round64(S * std::sin(phi + kBarbAngle)),
-                  -sign * Round64(S * std::cos(phi + kBarbAngle))};
-    shape.P[2] = {sign * Round64(S * std::sin(phi - kBarbAngle)),
-                  -sign * Round64(S * std::cos(phi - kBarbAngle))};
+    shape.P[1] = {sign * RoundPixel64(S * std::sin(phi + kBarbAngle)),
+                  -sign * RoundPixel64(S * std::cos(phi + kBarbAngle))};
+    shape.P[2] = {sign * RoundPixel64(S * std::sin(phi - kBarbAngle)),
+                  -sign * RoundPixel64(S * std::cos(phi - kBarbAngle))};
   }
   return shape;
 }
@@ -366,8 +364,8 @@ bool CaptionOrigin(const TCanvas& Canvas, TPoint At, const TLMTextProperties& Ca
                    int B, int32_t Hw, int32_t Hh, TPoint& Origin) {
   const double theta = Caption.Direction * kPi / 180.0;
   const double c = std::cos(theta), s = std::sin(theta);
-  const int64_t x = int64_t{At.X} + Caption.dx + Round64(-A * Hw * c - B * Hh * s);
-  const int64_t y = int64_t{At.Y} + Caption.dy + Round64(A * Hw * s - B * Hh * c);
+  const int64_t x = int64_t{At.X} + Caption.dx + RoundPixel64(-A * Hw * c - B * Hh * s);
+  const int64_t y = int64_t{At.Y} + Caption.dy + RoundPixel64(A * Hw * s - B * Hh * c);
   // The turned text with its overhanging glyphs lies within this distance of its TextOut point.
   const int64_t reach = 2 * (int64_t{Hw} + 2 * int64_t{Hh}) + 4;
   if (x + reach < 0 || x - reach >= Canvas.Width() || y + reach < 0 ||

@@ -11,6 +11,7 @@
 #include "KVL_matrix.h"
 #include "KVL_numio.h"
 #include "KVL_streams.h"
+#include "KVL_xmlescape.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ bool ReadMatrixBlock(Source& In, const std::string& DataID, TMatrixXmlBlock<T>& 
       !ParseIntWord(XmlHeaderValue(startLine, "nrows"), Block.Rows) || Block.Columns < 0 ||
       Block.Rows < 0)
     return false;
-  Block.Id = XmlHeaderValue(startLine, "id");
+  Block.Id = XmlUnescaped(XmlHeaderValue(startLine, "id"));
   int64_t blockBytes = static_cast<int64_t>(startLine.size());
   std::string attributes;
   std::string content;

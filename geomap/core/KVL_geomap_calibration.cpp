@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "KVL_geomap_calibration_conversion.h"
 #include "KVL_geomap_calibration_solver.h"
+#include "KVL_geomap_pixels.h"
 #include "KVL_matrix.h"
 
 namespace {

@@ -1,19 +1,17 @@
-// Conversions between map image pixels, control pixels and geographic coordinates, the map's
-// extents and resolution. Conversions read the fitted parameters as they are and never refit.
-#include "KVL_geomap_calibration_conversion.h"
-
-#include <algorithm>
+// Conversions between map image pixels and geographic coordinates, the map's extents and
+// resolution. Conversions read the fitted parameters as they are and never refit.
 #include <cmath>
 
 #include "KVL_angles.h"
 #include "KVL_geobasics.h"
 #include "KVL_geomap_calibration.h"
+#include "KVL_geomap_calibration_models.h"
+#include "KVL_geomap_pixels.h"
 #include "KVL_math2_curvefit.h"
 #include "KVL_matrix.h"
 
 namespace {
 
-constexpr double kMillerLatScale = 143.2394487827058;  // 180/pi / kMillerLatitudeFactor
 constexpr double kFarAway = 1e20;  // start distance of the nearest-line searches
 constexpr int kMinLinesOfEachKind = 2;  // parallels and meridians for cmParabolicIp
 constexpr int32_t kMinGratMatRows = 4;
@@ -75,30 +73,6 @@ bool ToPixels(double fx, double fy, int32_t& x, int32_t& y) {
 }
 
 }  // namespace
-
-// ---- rounding and the view transform -----------------------------------------------------------
-
-bool RealToPixel(double Value, int32_t& Pixel) {
-  if (!std::isfinite(Value)) return false;
-  Pixel = static_cast<int32_t>(std::nearbyint(std::clamp(Value, -kMaxPixelCoord, kMaxPixelCoord)));
-  return true;
-}
-
-int32_t RoundPixel(double Value) {
-  int32_t pixel = 0;
-  RealToPixel(Value, pixel);
-  return pixel;
-}
-
-TPoint ControlToMapImage(TPoint APoint, TPoint TopLeft, double Magnification) {
-  return TPoint{RoundPixel(RoundPixel(APoint.X / Magnification) + double(TopLeft.X)),
-                RoundPixel(RoundPixel(APoint.Y / Magnification) + double(TopLeft.Y))};
-}
-
-TPoint MapImageToControl(TPoint APoint, TPoint TopLeft, double Magnification) {
-  return TPoint{RoundPixel((double(APoint.X) - TopLeft.X) * Magnification),
-                RoundPixel((double(APoint.Y) - TopLeft.Y) * Magnification)};
-}
 
 // ---- pixel to geographic -----------------------------------------------------------------------
 
@@ -388,14 +362,4 @@ bool TGeoCalibration::IsPositionWithinMap(double Latit, double Longit) const {
     if (!(si * s0 > 0.0)) return false;
   }
   return true;
-}
-
-// ---- Miller's projection -----------------------------------------------------------------------
-
-double MillerNorthingTerm(double LatDeg) {
-  return std::log(std::tan(kPi / 4.0 + kMillerLatitudeFactor * LatDeg * kRadPerDeg));
-}
-
-double MillerLatitude(double Term) {
-  return (std::atan(std::exp(Term)) - kPi / 4.0) * kMillerLatScale;
 }

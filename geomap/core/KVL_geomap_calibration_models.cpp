@@ -4,7 +4,7 @@
 
 #include "KVL_angles.h"
 #include "KVL_geomap_calibration.h"
-#include "KVL_geomap_calibration_conversion.h"
+#include "KVL_geomap_calibration_models.h"
 #include "KVL_geomap_calibration_solver.h"
 #include "KVL_math2_curvefit.h"
 #include "KVL_matrix.h"
@@ -212,4 +212,18 @@ void TGeoCalibration::CalcConicParams() {
     throw;
   }
   FParams.FConicPars = kept;
+}
+
+// ---- Miller's projection -----------------------------------------------------------------------
+
+namespace {
+constexpr double kMillerLatScale = 143.2394487827058;  // 180/pi / kMillerLatitudeFactor
+}  // namespace
+
+double MillerNorthingTerm(double LatDeg) {
+  return std::log(std::tan(kPi / 4.0 + kMillerLatitudeFactor * LatDeg * kRadPerDeg));
+}
+
+double MillerLatitude(double Term) {
+  return (std::atan(std::exp(Term)) - kPi / 4.0) * kMillerLatScale;
 }

@@ -14,6 +14,7 @@
 #include "KVL_kvlbase.h"
 #include "KVL_streams.h"
 #include "KVL_stringl.h"
+#include "KVL_xmlescape.h"
 
 namespace {
 
@@ -22,44 +23,6 @@ constexpr std::string_view kComment = "TGeoMap Calibration / KVL Component Suite
 constexpr int32_t kNoUTMZone = -1;  // the zone ClearCalibData leaves
 
 // ---- texts -------------------------------------------------------------------------------------
-
-std::string EscapeXml(const std::string& Text) {
-  std::string out;
-  out.reserve(Text.size());
-  for (const char c : Text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// The five predefined entities; any other "&" stays as it is, as in files written before escaping.
-std::string UnescapeXml(const std::string& Text) {
-  static constexpr std::pair<std::string_view, char> kEntities[] = {
-      {"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}};
-  std::string out;
-  out.reserve(Text.size());
-  for (size_t i = 0; i < Text.size(); ++i) {
-    bool replaced = false;
-    if (Text[i] == '&') {
-      for (const auto& [entity, c] : kEntities) {
-        if (Text.compare(i, entity.size(), entity) == 0) {
-          out += c;
-          i += entity.size() - 1;
-          replaced = true;
-          break;
-        }
-      }
-    }
-    if (!replaced) out += Text[i];
-  }
-  return out;
-}
 
 // The C library's general conversion in the current locale: the line value is the one number of
 // the format that follows the user's decimal mark.
@@ -81,9 +44,9 @@ std::vector<std::string> BlockLines(const TGeoCalibration& Calib, const std::str
   lines.emplace_back();
   lines.push_back("<!-- " + std::string(kComment) + " -->");
   lines.push_back("<geomap sig=\"" + std::string(kXmlSignature) + "\" vers=\"" +
-                  std::string(kXmlVersion) + "\" id=\"" + EscapeXml(DataID) + "\" model=\"" +
-                  CalibModelName(Calib.CalibModel()) + "\" map=\"" + EscapeXml(d.MapFName) +
-                  "\" caption=\"" + EscapeXml(d.Caption) + "\">");
+                  std::string(kXmlVersion) + "\" id=\"" + XmlEscaped(DataID) + "\" model=\"" +
+                  CalibModelName(Calib.CalibModel()) + "\" map=\"" + XmlEscaped(d.MapFName) +
+                  "\" caption=\"" + XmlEscaped(d.Caption) + "\">");
   lines.emplace_back("<corners>");
   std::string corners;
   for (const TCorners c : {gcoTopLeft, gcoBottomLeft, gcoBottomRight, gcoTopRight}) {
@@ -300,7 +263,7 @@ class TBlockReader {
     TCalibData& d = FData;
     if (Name == "calline") {
       const TXmlAttributes attributes(Attr);
-      const std::string type = AsciiLowered(UnescapeXml(attributes.Value("type")));
+      const std::string type = AsciiLowered(XmlUnescaped(attributes.Value("type")));
       if (type != "parallel" && type != "meridian") {
         return TFailure{TCalFileStatus::BadLineType, Line,
                         "invalid type of graticule line: type=\"" + type + "\""};
@@ -415,7 +378,7 @@ TCalFileResult ReadCalData(TGeoCalibration& Calib, const TLineSource& Next,
     }
     header = StartTagAttributes(line);
     const std::string id =
-        AsciiLowered(TrimBlanks(UnescapeXml(TXmlAttributes(header).Value("id"))));
+        AsciiLowered(TrimBlanks(XmlUnescaped(TXmlAttributes(header).Value("id"))));
     found = wanted.empty() || id == wanted;
   }
   if (!found) {
@@ -425,7 +388,7 @@ TCalFileResult ReadCalData(TGeoCalibration& Calib, const TLineSource& Next,
   std::string().swap(line);
   const TXmlAttributes attributes(header);
   const auto headerValue = [&](std::string_view Name) {
-    return TrimBlanks(UnescapeXml(attributes.Value(Name)));
+    return TrimBlanks(XmlUnescaped(attributes.Value(Name)));
   };
   TCalibData data;
   data.MapFName = headerValue("map");

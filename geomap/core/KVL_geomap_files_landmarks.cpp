@@ -11,7 +11,7 @@
 
 #include "KVL_streams.h"
 #include "KVL_stringl.h"
-#include "KVL_utf8.h"
+#include "KVL_xmlescape.h"
 
 namespace {
 
@@ -21,85 +21,6 @@ constexpr const char* kComment = "TGeoMap Landmarks / KVL Component Suite";
 // Symbol names in TLandMarkElement order; lmUserDef has none that reads back.
 constexpr std::array<std::string_view, 8> kElementNames = {
     "cross", "square", "triangle", "circle", "arrowfrom", "arrowto", "crossbox", "spade"};
-
-// ---- character references ----------------------------------------------------------------------
-
-// A character reference for every character that would break the tag or the one-line layout
-// (control characters), and for those that Windows-1252 cannot hold (font names are free texts).
-void AppendEscaped(std::string& Out, const std::string& Text) {
-  for (size_t i = 0; i < Text.size();) {
-    const char c = Text[i];
-    const size_t length = Utf8CharLength(Text, i);
-    const auto reference = [&](char32_t Code) {
-      Out += "&#";
-      Out += std::to_string(static_cast<uint32_t>(Code));
-      Out += ';';
-    };
-    if (length > 1) {
-      if (Utf8ToWindows1252(Text.substr(i, length)) == "?") {
-        reference(Utf8Decode(Text, i, length));
-      } else {
-        Out.append(Text, i, length);
-      }
-    } else if (c == '&') {
-      Out += "&amp;";
-    } else if (c == '"') {
-      Out += "&quot;";
-    } else if (c == '<') {
-      Out += "&lt;";
-    } else if (c == '>') {
-      Out += "&gt;";
-    } else if (static_cast<unsigned char>(c) < 32) {
-      reference(static_cast<unsigned char>(c));
-    } else {
-      Out += c;
-    }
-    i += length;
-  }
-}
-
-// The reference that starts at Text[0] ("&"): appends its character and returns its length, or
-// returns 0 when it is none of the five entities nor a numeric reference to a Unicode scalar.
-size_t DecodeReference(std::string& Out, std::string_view Text) {
-  static constexpr std::array<std::pair<std::string_view, char>, 5> kEntities = {
-      {{"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}}};
-  for (const auto& [entity, c] : kEntities) {
-    if (Text.starts_with(entity)) {
-      Out += c;
-      return entity.size();
-    }
-  }
-  if (!Text.starts_with("&#")) return 0;
-  const bool hex = Text.size() > 2 && (Text[2] == 'x' || Text[2] == 'X');
-  const size_t digits = hex ? 3 : 2;
-  const size_t end = Text.find(';', digits);
-  // Eight digits hold every code point, so longer runs need not be converted.
-  if (end == std::string_view::npos || end == digits || end - digits > 8) return 0;
-  uint32_t code = 0;
-  const auto [ptr, ec] = std::from_chars(Text.data() + digits, Text.data() + end, code,
-                                         hex ? 16 : 10);
-  if (ec != std::errc() || ptr != Text.data() + end) return 0;
-  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  Utf8Append(Out, code);
-  return end + 1;
-}
-
-std::string Unescaped(const std::string& Text) {
-  if (Text.find('&') == std::string::npos) return Text;
-  std::string out;
-  out.reserve(Text.size());
-  const std::string_view text(Text);
-  for (size_t i = 0; i < text.size();) {
-    const size_t taken = text[i] == '&' ? DecodeReference(out, text.substr(i)) : 0;
-    if (taken == 0) {
-      out += text[i];
-      ++i;
-    } else {
-      i += taken;
-    }
-  }
-  return out;
-}
 
 // ---- writing -----------------------------------------------------------------------------------
 
@@ -121,7 +42,7 @@ void AppendNumber(std::string& Line, std::string_view Name, T Value) {
 
 void AppendText(std::string& Line, std::string_view Name, const std::string& Value) {
   AppendName(Line, Name);
-  AppendEscaped(Line, Value);
+  AppendXmlEscaped(Line, Value);
   Line += '"';
 }
 
@@ -220,14 +141,14 @@ TLandMark LandMarkOf(const TXmlAttributes& a) {
   s.Direction = integer("dir");
   s.Length = integer("leng");
   s.Kind = ElementOf(a.Value("element"));
-  lm.Identifier = Unescaped(a.Value("id"));
+  lm.Identifier = XmlUnescaped(a.Value("id"));
   int32_t pos = 1;
   bool failed = false;
   lm.Time = ScanDateTime(a.Value("date"), pos, kDatePattern, 0, failed);
   TLMTextProperties& c = lm.Caption;
-  c.Text = Unescaped(a.Value("captext"));
+  c.Text = XmlUnescaped(a.Value("captext"));
   c.Size = integer("capsize");
-  c.FontName = Unescaped(a.Value("capfnm"));
+  c.FontName = XmlUnescaped(a.Value("capfnm"));
   c.FGColor = hex("capfgcol");
   c.BGColor = hex("capbgcol");
   c.Transparent = boolean("captransp");

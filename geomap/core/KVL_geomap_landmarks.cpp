@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "KVL_dstruct.h"
-#include "KVL_geomap_memory.h"
+#include "KVL_geomap_allocation.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ const TLandMark& TLandMarkStore::LandMark(int32_t Index) const {
 
 bool TLandMarkStore::Allowed(TLandMarkAction Action, const TLandMark& LandMark) {
   bool allowed = true;
-  if (OnLandMarkAction) OnLandMarkAction(FSender, allowed, Action, LandMark);
+  if (OnLandMarkAction) OnLandMarkAction(nullptr, allowed, Action, LandMark);
   return allowed;
 }
 

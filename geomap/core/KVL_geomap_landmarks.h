@@ -35,13 +35,11 @@ class TLandMarkStore {
   // Name quoted in error messages: Component "Name": reason.
   void SetName(const std::string& AName) { FName = AName; }
 
-  // The control that OnLandMarkAction names as its sender; nullptr for a store without one.
-  void SetSender(TGeoMap* ASender) { FSender = ASender; }
-
   // Called after each change that alters what the map shows.
   std::function<void()> OnChanged;
   // Asked before each landmark is added or removed; clearing Allowed keeps that one landmark out
-  // (or in). It must not change the list.
+  // (or in). It must not change the list. Sender is nullptr: the store knows no control, and the
+  // control's own OnLandMarkAction names it.
   TLandMarkActionEvent OnLandMarkAction;
 
   int32_t NumLandMarks() const { return FNumLandMarks; }
@@ -145,7 +143,6 @@ class TLandMarkStore {
   }
 
   std::string FName;
-  TGeoMap* FSender = nullptr;
   int32_t FNumLandMarks = 0;
   // The storage the list is said to have, a multiple of kStorageBlock. The memory behind it
   // grows geometrically, so that long runs of additions stay linear.

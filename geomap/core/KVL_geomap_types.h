@@ -194,14 +194,6 @@ struct TLandMark {
   friend bool operator==(const TLandMark&, const TLandMark&) = default;
 };
 
-// Integer rectangle: the image decoder's progress report, the area a mouse feedback figure changed.
-struct TPixelRect {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
-};
-
 // ---- the map image as the core sees it -------------------------------------------------------
 
 // Pixel size of a picture.
@@ -248,7 +240,7 @@ using TMapImgRequestEvent = std::function<void(TGeoMap* Sender, std::string& Fil
 using TOnRubberBandActionEvent = std::function<void(TGeoMap* Sender, TPoint APoint)>;
 using TProgressEvent =
     std::function<void(TGeoMap* Sender, TProgressStage Stage, uint8_t PercentDone,
-                       bool RedrawNow, const TPixelRect& R, const std::string& Msg)>;
+                       bool RedrawNow, const TRect& R, const std::string& Msg)>;
 // A plain routine, not bound to an object.
 using TOnDrawMapDataEvent = void (*)(TGeoMap* Sender, TCanvas& MapCanvas, double LatLow,
                                      double LongLow, double LatHigh, double LongHigh,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "KVL_geomap_calibration_conversion.h"
+#include "KVL_geomap_pixels.h"
 
 TMapViewport::TMapViewport(const TMapImageExtent& Image, const TControlExtent& Control)
     : FImage(Image), FControl(Control) {
@@ -92,6 +92,16 @@ void TMapViewport::BringImagePixelToCenterWithin(TPoint APoint) {
   const double a = std::min(double(APoint.X) - half.X, double(image.Width) - 2.0 * half.X);
   const double b = std::min(double(APoint.Y) - half.Y, double(image.Height) - 2.0 * half.Y);
   FTopLeft = TPoint{std::max(RoundPixel(a), 0), std::max(RoundPixel(b), 0)};
+}
+
+TPoint ControlToMapImage(TPoint APoint, TPoint TopLeft, double Magnification) {
+  return TPoint{RoundPixel(RoundPixel(APoint.X / Magnification) + double(TopLeft.X)),
+                RoundPixel(RoundPixel(APoint.Y / Magnification) + double(TopLeft.Y))};
+}
+
+TPoint MapImageToControl(TPoint APoint, TPoint TopLeft, double Magnification) {
+  return TPoint{RoundPixel((double(APoint.X) - TopLeft.X) * Magnification),
+                RoundPixel((double(APoint.Y) - TopLeft.Y) * Magnification)};
 }
 
 TPoint TMapViewport::ControlToMapImage(TPoint APoint) const {

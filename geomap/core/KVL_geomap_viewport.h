@@ -28,6 +28,11 @@ class TFixedControlExtent final : public TControlExtent {
   TImageSize Size;
 };
 
+// The view transform, for a view TopLeft (map image pixels) and Magnification (control pixels
+// per map image pixel, > 0): control pixel to map image pixel, and back.
+TPoint ControlToMapImage(TPoint APoint, TPoint TopLeft, double Magnification);
+TPoint MapImageToControl(TPoint APoint, TPoint TopLeft, double Magnification);
+
 class TMapViewport {
  public:
   static constexpr int32_t kZoomHistorySize = 16;

@@ -259,7 +259,7 @@ TEST_F(MapImages, LoadingAndSavingReportProgressToTheEnd) {
   TGeoMap map;
   std::vector<std::pair<TProgressStage, int>> reports;
   map.OnDataLoading = [&](TGeoMap* Sender, TProgressStage Stage, uint8_t Percent, bool,
-                          const TPixelRect&, const std::string&) {
+                          const TRect&, const std::string&) {
     EXPECT_EQ(Sender, &map);
     reports.emplace_back(Stage, Percent);
   };

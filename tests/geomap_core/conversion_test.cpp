@@ -6,8 +6,9 @@
 #include <limits>
 
 #include "KVL_geomap_calibration.h"
+#include "KVL_geomap_pixels.h"
+#include "KVL_geomap_viewport.h"
 #include "sized_calibration.h"
-#include "KVL_geomap_calibration_conversion.h"
 
 namespace {
 

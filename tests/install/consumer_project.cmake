@@ -13,8 +13,8 @@ set(core_output "lat -5\\.000000 lon 5\\.000000\nwaypoints 1\n")
 
 file(REMOVE_RECURSE ${PREFIX} ${CONSUMER_BUILD})
 run(${CMAKE_COMMAND} --install ${VELMO_BUILD} --prefix ${PREFIX})
-foreach(private KVL_geomap_calibration_solver.h KVL_geomap_memory.h KVL_geomap_interchange_fields.h
-    StretchTransfer.h)
+foreach(private KVL_geomap_calibration_solver.h KVL_geomap_calibration_models.h
+    KVL_geomap_interchange_fields.h StretchTransfer.h)
   if(EXISTS ${PREFIX}/include/velmo/${private})
     message(FATAL_ERROR "the internal header ${private} was installed")
   endif()

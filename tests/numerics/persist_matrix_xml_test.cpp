@@ -38,7 +38,7 @@ TEST_F(MatrixXml, WriteFollowsTheBlockLayout) {
   m.WriteToXMLStream(s, true, "Calib\"1");
   EXPECT_EQ(Text(s),
             "<?xml version=\"1.0\"?>\r\n\r\n<!-- TMatrix / KVL Component Suite -->\r\n"
-            "<matrix sig=\"DURERodov\" vers=\"1.0\" id=\"Calib?1\" ncols=\"2\" nrows=\"2\">\r\n"
+            "<matrix sig=\"DURERodov\" vers=\"1.0\" id=\"Calib&quot;1\" ncols=\"2\" nrows=\"2\">\r\n"
             "<col>1 -2</col>\r\n<col>0.5 1e-07</col>\r\n</matrix>\r\n");
   TIntMatrix empty;
   empty.Resize(0, 3);

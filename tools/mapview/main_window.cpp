@@ -100,7 +100,7 @@ void MapViewWindow::WireMapEvents() {
     DrawCalibrationOverlay(*FMap, Canvas, FCalibration->Overlay());
   };
   FMap->OnDataLoading = [this](TGeoMap*, TProgressStage Stage, uint8_t Percent, bool,
-                               const TPixelRect&,
+                               const TRect&,
                                const std::string&) { ShowLoadingProgress(Stage, Percent); };
 }
 

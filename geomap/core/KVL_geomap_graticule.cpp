@@ -6,7 +6,7 @@
 
 #include "KVL_geobasics.h"
 #include "KVL_geomap_calibration.h"
-#include "KVL_geomap_calibration_conversion.h"
+#include "KVL_geomap_pixels.h"
 #include "KVL_geomap_viewport.h"
 #include "KVL_math2_curvefit.h"
 #include "KVL_sline.h"

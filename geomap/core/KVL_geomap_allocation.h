@@ -1,4 +1,5 @@
-// Allocation failures of the map control become its own error with the component's name.
+// Allocation failures of the map control become its own error with the component's name: in the
+// core and in the widget layer over it alike.
 #pragma once
 
 #include <new>
