@@ -461,14 +461,25 @@ class TGeoMap : public QWidget {
     const QWidget& FWidget;
   };
 
-  // The image and the widget's extent come first: the calibration and the viewport read them.
-  TMapImage FImage;
+  // The control's name as its rooms' messages read it: the object name is its one home.
+  class TObjectName final : public TNameSource {
+   public:
+    explicit TObjectName(const QObject& Object) : FObject(Object) {}
+    std::string Name() const override { return FObject.objectName().toStdString(); }
+
+   private:
+    const QObject& FObject;
+  };
+
+  // The name, the image and the widget's extent come first: the other rooms read them.
+  TObjectName FObjectName{*this};
+  TMapImage FImage{FObjectName};
   TWidgetExtent FExtent{*this};
   TGeoCalibration FCalib{FImage};
   TMapViewport FView{FImage, FExtent};
   TLandMarkStore FLandMarks;
-  TMapRenderer FRenderer{FImage, FCalib, FView, FLandMarks};
-  TMapOutput FOutput{FImage, FRenderer};
+  TMapRenderer FRenderer{FImage, FCalib, FView, FLandMarks, FObjectName};
+  TMapOutput FOutput{FImage, FRenderer, FObjectName};
   std::unique_ptr<TBitmap> FFrontBmp;  // what the screen shows, 15 bits per pixel; paintEvent only
                                        // copies it
   // Draws its feedback on the front buffer.

@@ -35,14 +35,15 @@ void Report(const TImageProgress& Progress, TProgressStage Stage, uint8_t Percen
 
 }  // namespace
 
-TMapImage::TMapImage() : GrafBmp(std::make_unique<TBitmap>(0, 0, pfDevice)) {}
+TMapImage::TMapImage(const TNameSource& Name)
+    : FName(Name), GrafBmp(std::make_unique<TBitmap>(0, 0, pfDevice)) {}
 
 TMapImage::~TMapImage() = default;
 
 TImageSize TMapImage::BitmapSize() const { return TImageSize{GrafBmp->Width(), GrafBmp->Height()}; }
 
 void TMapImage::Fail(const std::string& Reason) const {
-  throw EKVLGeoMapError(ComponentMessage(FName, Reason));
+  throw EKVLGeoMapError(ComponentMessage(Name(), Reason));
 }
 
 void TMapImage::CheckPixelLimit(double Width, double Height) const {
@@ -54,7 +55,7 @@ void TMapImage::CheckPixelLimit(double Width, double Height) const {
 
 void TMapImage::Assign(const TBitmap& Picture) {
   CheckPixelLimit(Picture.Width(), Picture.Height());
-  AllocateOrFail(FName, [&] { GrafBmp->Assign(Picture); });
+  AllocateOrFail(Name(), [&] { GrafBmp->Assign(Picture); });
   FMapImgName = kUnknownImageName;
   FSize = BitmapSize();
 }
@@ -69,10 +70,10 @@ bool TMapImage::Load(const std::string& RequestedName, const std::string& FileTo
   const QString extension = file.suffix().toLower();
   if (extension == "jpg" || extension == "jpeg") {
     QByteArray data;
-    AllocateOrFail(FName, [&] { data = ReadJpegFile(file.filePath()); });
+    AllocateOrFail(Name(), [&] { data = ReadJpegFile(file.filePath()); });
     const QSize declared = JpegImageSize(data, file.filePath());
     CheckPixelLimit(declared.width(), declared.height());
-    AllocateOrFail(FName, [&] {
+    AllocateOrFail(Name(), [&] {
       const QImage picture = DecodeJpegFileData(file.filePath(), data, JpegProgressOf(Progress));
       GrafBmp->Assign(picture, pfDevice);
     });
@@ -80,7 +81,7 @@ bool TMapImage::Load(const std::string& RequestedName, const std::string& FileTo
     const QSize declared = BmpImageSize(FileToRead);
     CheckPixelLimit(declared.width(), declared.height());
     Report(Progress, psStarting, 0);
-    AllocateOrFail(FName, [&] { GrafBmp->LoadFromFile(FileToRead); });
+    AllocateOrFail(Name(), [&] { GrafBmp->LoadFromFile(FileToRead); });
     Report(Progress, psEnding, 100);
   } else {
     CheckPixelLimit(GrafBmp->Width(), GrafBmp->Height());
@@ -91,7 +92,7 @@ bool TMapImage::Load(const std::string& RequestedName, const std::string& FileTo
 }
 
 void TMapImage::SaveJpeg(const std::string& FileName, const TImageProgress& Progress) const {
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(Name(), [&] {
     EncodeJpegFile(GrafBmp->Image(), QString::fromStdString(FileName), TJpegWriteOptions{},
                    JpegProgressOf(Progress));
   });
@@ -112,7 +113,7 @@ void TMapImage::Resample(double Factor, bool Smooth) {
   CheckPixelLimit(width, height);
   const auto w = static_cast<int32_t>(width);
   const auto h = static_cast<int32_t>(height);
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(Name(), [&] {
     const QImage resampled =
         GrafBmp->Image().scaled(w, h, Qt::IgnoreAspectRatio,
                                 Smooth ? Qt::SmoothTransformation : Qt::FastTransformation);

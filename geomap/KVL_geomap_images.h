@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "KVL_geomap_name.h"
 #include "KVL_geomap_types.h"
 
 class TBitmap;
@@ -21,14 +22,14 @@ class TMapImage final : public TMapImageExtent {
   // The file name of an image taken over from memory.
   static constexpr const char* kUnknownImageName = "$unknown$";
 
-  TMapImage();
+  // Name is the control's, which messages quote; it must outlive the image.
+  explicit TMapImage(const TNameSource& Name);
   ~TMapImage() override;
   TMapImage(const TMapImage&) = delete;
   TMapImage& operator=(const TMapImage&) = delete;
 
   // Name quoted in error messages: Component "Name": reason.
-  void SetName(const std::string& AName) { FName = AName; }
-  const std::string& Name() const { return FName; }
+  std::string Name() const { return FName.Name(); }
 
   // The bitmap at full resolution; it keeps its picture when the image is forgotten.
   const TBitmap& Bitmap() const { return *GrafBmp; }
@@ -70,7 +71,7 @@ class TMapImage final : public TMapImageExtent {
   void Forget();
 
  private:
-  std::string FName;
+  const TNameSource& FName;
   std::unique_ptr<TBitmap> GrafBmp;
   std::string FMapImgName;
   TImageSize FSize;  // 0 x 0 when there is no image

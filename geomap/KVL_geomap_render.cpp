@@ -26,17 +26,18 @@ int32_t ClampToInt32(int64_t Value) {
 }  // namespace
 
 TMapRenderer::TMapRenderer(const TMapImage& Image, const TGeoCalibration& Calib,
-                           const TMapViewport& View, const TLandMarkStore& LandMarks)
+                           const TMapViewport& View, const TLandMarkStore& LandMarks,
+                           const TNameSource& Name)
     : FImage(Image),
       FCalib(Calib),
       FView(View),
       FLandMarks(LandMarks),
+      FName(Name),
       FAuxBmp(std::make_unique<TBitmap>(0, 0, pf15bit)),
       FImgCache(std::make_unique<TBitmap>(0, 0, pf15bit)) {}
 
 TMapRenderer::TMapRenderer(const TMapRenderer& Settings, const TMapViewport& View)
-    : TMapRenderer(Settings.FImage, Settings.FCalib, View, Settings.FLandMarks) {
-  FName = Settings.FName;
+    : TMapRenderer(Settings.FImage, Settings.FCalib, View, Settings.FLandMarks, Settings.FName) {
   FSettings = Settings.FSettings;
   FCacheAA = FSettings.AntiAlias;
 }
@@ -81,7 +82,7 @@ void TMapRenderer::RenderMap(bool Visible, const TRenderEvents& Events) {
     ~TDone() { Rendering = false; }
   } done{FRendering};
   // A handler that changes the picture on every render must not keep the control drawing.
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(FName.Name(), [&] {
     for (int round = 0; round < kMaxRenderRounds; ++round) {
       FRenderAgain = false;
       Compose(Visible, Events);

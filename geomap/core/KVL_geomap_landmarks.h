@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KVL_colors.h"
+#include "KVL_geomap_name.h"
 #include "KVL_geomap_types.h"
 #include "KVL_stringl.h"
 
@@ -32,8 +33,11 @@ class TLandMarkStore {
   // Raises EKVLGeoMapError Component "": insufficient memory when the storage cannot be had.
   TLandMarkStore();
 
-  // Name quoted in error messages: Component "Name": reason.
-  void SetName(const std::string& AName) { FName = AName; }
+  // Name quoted in error messages: Component "Name": reason. A store of its own keeps the name
+  // it is given; a control's reads the control's (SetNameSource).
+  std::string Name() const { return FName.Text(); }
+  void SetName(const std::string& AName) { FName.Set(AName); }
+  void SetNameSource(const TNameSource& Source) { FName.ReadFrom(Source); }
 
   // The control that OnLandMarkAction names as its sender; nullptr for a store without one.
   void SetSender(TGeoMap* ASender) { FSender = ASender; }
@@ -144,7 +148,7 @@ class TLandMarkStore {
     if (OnChanged) OnChanged();
   }
 
-  std::string FName;
+  TRoomName FName;
   TGeoMap* FSender = nullptr;
   int32_t FNumLandMarks = 0;
   // The storage the list is said to have, a multiple of kStorageBlock. The memory behind it
