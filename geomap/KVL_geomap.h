@@ -253,9 +253,16 @@ class TGeoMap : public QWidget {
   // The writers store MapImgFile as the calibration's map file name. A successful read loads the
   // map image the block names (repainting); a failed one changes nothing.
 
-  void WriteCalDataToOpenXMLFile(TTextFile& File, bool WithDeclaration, const std::string& DataID);
-  void SaveCalDataAsXML(const std::string& FileName, const std::string& DataID);
-  void SaveCalDataAsXML(TStream& OutStream, const std::string& DataID);
+  void WriteCalDataToOpenXMLFile(TTextFile& File, bool WithDeclaration,
+                                 const std::string& DataID) {
+    ::WriteCalDataToOpenXMLFile(FCalib, File, WithDeclaration, DataID, MapImgFile());
+  }
+  void SaveCalDataAsXML(const std::string& FileName, const std::string& DataID) {
+    ::SaveCalDataAsXML(FCalib, FileName, DataID, MapImgFile());
+  }
+  void SaveCalDataAsXML(TStream& OutStream, const std::string& DataID) {
+    ::SaveCalDataAsXML(FCalib, OutStream, DataID, MapImgFile());
+  }
   TCalFileResult ReadCalDataFromOpenXMLFile(TTextFile& File, const std::string& DataID);
   TCalFileResult LoadCalDataFromXML(const std::string& FName, const std::string& DataID);
   TCalFileResult LoadCalDataFromXML(TMemoryStream& InStream, const std::string& DataID);

@@ -43,8 +43,7 @@ void TGeoMap::SaveMap(const std::string& FileName, const std::string& DataID) {
   const std::string directory = DirectoryPart(FileName);
   const std::string imageName = StripExtension(FileNamePart(FileName)) + ".jpg";
   FImage.SaveJpeg(directory + imageName, LoadingProgress());
-  FCalib.SetMapFName(imageName);
-  ::SaveCalDataAsXML(FCalib, StripExtension(FileName) + ".xml", DataID);
+  ::SaveCalDataAsXML(FCalib, StripExtension(FileName) + ".xml", DataID, imageName);
   FImage.SetFileName(imageName);
 }
 
@@ -104,22 +103,6 @@ void TGeoMap::SetCalibDataFile(const std::string& F) {
     FImage.Forget();
   }
   Paint();
-}
-
-void TGeoMap::WriteCalDataToOpenXMLFile(TTextFile& File, bool WithDeclaration,
-                                        const std::string& DataID) {
-  FCalib.SetMapFName(MapImgFile());
-  ::WriteCalDataToOpenXMLFile(FCalib, File, WithDeclaration, DataID);
-}
-
-void TGeoMap::SaveCalDataAsXML(const std::string& FileName, const std::string& DataID) {
-  FCalib.SetMapFName(MapImgFile());
-  ::SaveCalDataAsXML(FCalib, FileName, DataID);
-}
-
-void TGeoMap::SaveCalDataAsXML(TStream& OutStream, const std::string& DataID) {
-  FCalib.SetMapFName(MapImgFile());
-  ::SaveCalDataAsXML(FCalib, OutStream, DataID);
 }
 
 TCalImageLoader TGeoMap::CalibrationImageLoader() {
