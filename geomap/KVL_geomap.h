@@ -234,10 +234,8 @@ class TGeoMap : public QWidget {
   // Writes the calibration to FileName's stem + ".xml" under DataID and the map image as JPEG
   // beside it; MapImgFile becomes the bare name stem + ".jpg". Each file is replaced atomically.
   void SaveMap(const std::string& FileName, const std::string& DataID);
-  // Renames the map image file within its directory to Name made safe (see ReplaceUnsafeChars),
-  // keeping the extension. False, with nothing changed, when there is no such file or the file
-  // system refuses.
-  bool RenameMapImg(const std::string& Name);
+  // Renames the map image file within its directory (TMapImage::Rename); no repaint.
+  bool RenameMapImg(const std::string& Name) { return FImage.Rename(Name); }
   // Resamples the map image so that its longer edge gets LongerEdgeLength pixels.
   void ResizeMap(int32_t LongerEdgeLength);
   // Resamples the map image by Magnification (AntiAlias chooses averaging), scales the

@@ -1,6 +1,5 @@
 // The map control's files: the map image, calibration files and landmark files. The rooms read
 // and write; the control names the files, loads the image a calibration names and repaints.
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -45,25 +44,6 @@ void TGeoMap::SaveMap(const std::string& FileName, const std::string& DataID) {
   FImage.SaveJpeg(directory + imageName, LoadingProgress());
   ::SaveCalDataAsXML(FCalib, StripExtension(FileName) + ".xml", DataID, imageName);
   FImage.SetFileName(imageName);
-}
-
-bool TGeoMap::RenameMapImg(const std::string& Name) {
-  const std::string stem = StripExtension(FileNamePart(ReplaceUnsafeChars(Name)));
-  const std::string& current = MapImgFile();
-  const std::string currentName = FileNamePart(current);
-  const size_t point = currentName.rfind('.');
-  const std::string extension = point == std::string::npos ? "" : currentName.substr(point);
-  // An empty stem would leave only the extension: a hidden file, not a name.
-  if (current.empty() || stem.empty() || !QFileInfo(QString::fromStdString(current)).isFile()) {
-    return false;
-  }
-  const std::string renamed = DirectoryPart(current) + stem + extension;
-  // QFile::rename never replaces an existing file.
-  if (!QFile::rename(QString::fromStdString(current), QString::fromStdString(renamed))) {
-    return false;
-  }
-  FImage.SetFileName(renamed);
-  return true;
 }
 
 void TGeoMap::ResizeMap(int32_t LongerEdgeLength) {

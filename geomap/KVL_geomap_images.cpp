@@ -1,5 +1,6 @@
 #include "KVL_geomap_images.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "JpegCodec.h"
 #include "KVL_geomap_memory.h"
 #include "KVL_kvlbase.h"
+#include "KVL_stringl.h"
 #include "TBitmap.h"
 
 namespace {
@@ -96,6 +98,25 @@ void TMapImage::SaveJpeg(const std::string& FileName, const TImageProgress& Prog
     EncodeJpegFile(GrafBmp->Image(), QString::fromStdString(FileName), TJpegWriteOptions{},
                    JpegProgressOf(Progress));
   });
+}
+
+bool TMapImage::Rename(const std::string& Name) {
+  const std::string stem = StripExtension(FileNamePart(ReplaceUnsafeChars(Name)));
+  const std::string currentName = FileNamePart(FMapImgName);
+  const size_t point = currentName.rfind('.');
+  const std::string extension = point == std::string::npos ? "" : currentName.substr(point);
+  // An empty stem would leave only the extension: a hidden file, not a name.
+  if (FMapImgName.empty() || stem.empty() ||
+      !QFileInfo(QString::fromStdString(FMapImgName)).isFile()) {
+    return false;
+  }
+  const std::string renamed = DirectoryPart(FMapImgName) + stem + extension;
+  // QFile::rename never replaces an existing file.
+  if (!QFile::rename(QString::fromStdString(FMapImgName), QString::fromStdString(renamed))) {
+    return false;
+  }
+  FMapImgName = renamed;
+  return true;
 }
 
 void TMapImage::Resample(double Factor, bool Smooth) {

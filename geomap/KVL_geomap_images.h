@@ -36,8 +36,12 @@ class TMapImage final : public TMapImageExtent {
   // The file the image came from, kUnknownImageName for one taken over from memory, empty when
   // there is none.
   const std::string& FileName() const { return FMapImgName; }
-  // Renames the image without touching a file (the image was saved or its file renamed).
+  // Renames the image without touching a file (the image was saved under that name).
   void SetFileName(const std::string& Value) { FMapImgName = Value; }
+  // Renames the image's file within its directory to Name made safe (see ReplaceUnsafeChars),
+  // keeping the extension, and the image with it. False, with nothing changed, when there is no
+  // such file or the file system refuses; an existing file is never replaced.
+  bool Rename(const std::string& Name);
   TImageSize MapImageSize() const override { return FSize; }
   TImageSize BitmapSize() const override;
 
