@@ -69,14 +69,8 @@ TGeoMap::TGeoMap(QWidget* AOwner)
                                        const TLandMark& LandMarkData) {
     if (OnLandMarkAction) OnLandMarkAction(this, Allowed, Action, LandMarkData);
   };
-  connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
-    const std::string text = name.toStdString();
-    FImage.SetName(text);
-    FCalib.SetName(text);
-    FLandMarks.SetName(text);
-    FOutput.SetName(text);
-    FRenderer.SetName(text);
-  });
+  FCalib.SetNameSource(FObjectName);
+  FLandMarks.SetNameSource(FObjectName);
 }
 
 TGeoMap::~TGeoMap() = default;

@@ -234,10 +234,8 @@ class TGeoMap : public QWidget {
   // Writes the calibration to FileName's stem + ".xml" under DataID and the map image as JPEG
   // beside it; MapImgFile becomes the bare name stem + ".jpg". Each file is replaced atomically.
   void SaveMap(const std::string& FileName, const std::string& DataID);
-  // Renames the map image file within its directory to Name made safe (see ReplaceUnsafeChars),
-  // keeping the extension. False, with nothing changed, when there is no such file or the file
-  // system refuses.
-  bool RenameMapImg(const std::string& Name);
+  // Renames the map image file within its directory (TMapImage::Rename); no repaint.
+  bool RenameMapImg(const std::string& Name) { return FImage.Rename(Name); }
   // Resamples the map image so that its longer edge gets LongerEdgeLength pixels.
   void ResizeMap(int32_t LongerEdgeLength);
   // Resamples the map image by Magnification (AntiAlias chooses averaging), scales the
@@ -253,9 +251,16 @@ class TGeoMap : public QWidget {
   // The writers store MapImgFile as the calibration's map file name. A successful read loads the
   // map image the block names (repainting); a failed one changes nothing.
 
-  void WriteCalDataToOpenXMLFile(TTextFile& File, bool WithDeclaration, const std::string& DataID);
-  void SaveCalDataAsXML(const std::string& FileName, const std::string& DataID);
-  void SaveCalDataAsXML(TStream& OutStream, const std::string& DataID);
+  void WriteCalDataToOpenXMLFile(TTextFile& File, bool WithDeclaration,
+                                 const std::string& DataID) {
+    ::WriteCalDataToOpenXMLFile(FCalib, File, WithDeclaration, DataID, MapImgFile());
+  }
+  void SaveCalDataAsXML(const std::string& FileName, const std::string& DataID) {
+    ::SaveCalDataAsXML(FCalib, FileName, DataID, MapImgFile());
+  }
+  void SaveCalDataAsXML(TStream& OutStream, const std::string& DataID) {
+    ::SaveCalDataAsXML(FCalib, OutStream, DataID, MapImgFile());
+  }
   TCalFileResult ReadCalDataFromOpenXMLFile(TTextFile& File, const std::string& DataID);
   TCalFileResult LoadCalDataFromXML(const std::string& FName, const std::string& DataID);
   TCalFileResult LoadCalDataFromXML(TMemoryStream& InStream, const std::string& DataID);
@@ -461,14 +466,25 @@ class TGeoMap : public QWidget {
     const QWidget& FWidget;
   };
 
-  // The image and the widget's extent come first: the calibration and the viewport read them.
-  TMapImage FImage;
+  // The control's name as its rooms' messages read it: the object name is its one home.
+  class TObjectName final : public TNameSource {
+   public:
+    explicit TObjectName(const QObject& Object) : FObject(Object) {}
+    std::string Name() const override { return FObject.objectName().toStdString(); }
+
+   private:
+    const QObject& FObject;
+  };
+
+  // The name, the image and the widget's extent come first: the other rooms read them.
+  TObjectName FObjectName{*this};
+  TMapImage FImage{FObjectName};
   TWidgetExtent FExtent{*this};
   TGeoCalibration FCalib{FImage};
   TMapViewport FView{FImage, FExtent};
   TLandMarkStore FLandMarks;
-  TMapRenderer FRenderer{FImage, FCalib, FView, FLandMarks};
-  TMapOutput FOutput{FImage, FRenderer};
+  TMapRenderer FRenderer{FImage, FCalib, FView, FLandMarks, FObjectName};
+  TMapOutput FOutput{FImage, FRenderer, FObjectName};
   std::unique_ptr<TBitmap> FFrontBmp;  // what the screen shows, 15 bits per pixel; paintEvent only
                                        // copies it
   // Draws its feedback on the front buffer.

@@ -1,6 +1,5 @@
 // The map control's files: the map image, calibration files and landmark files. The rooms read
 // and write; the control names the files, loads the image a calibration names and repaints.
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -43,28 +42,8 @@ void TGeoMap::SaveMap(const std::string& FileName, const std::string& DataID) {
   const std::string directory = DirectoryPart(FileName);
   const std::string imageName = StripExtension(FileNamePart(FileName)) + ".jpg";
   FImage.SaveJpeg(directory + imageName, LoadingProgress());
-  FCalib.SetMapFName(imageName);
-  ::SaveCalDataAsXML(FCalib, StripExtension(FileName) + ".xml", DataID);
+  ::SaveCalDataAsXML(FCalib, StripExtension(FileName) + ".xml", DataID, imageName);
   FImage.SetFileName(imageName);
-}
-
-bool TGeoMap::RenameMapImg(const std::string& Name) {
-  const std::string stem = StripExtension(FileNamePart(ReplaceUnsafeChars(Name)));
-  const std::string& current = MapImgFile();
-  const std::string currentName = FileNamePart(current);
-  const size_t point = currentName.rfind('.');
-  const std::string extension = point == std::string::npos ? "" : currentName.substr(point);
-  // An empty stem would leave only the extension: a hidden file, not a name.
-  if (current.empty() || stem.empty() || !QFileInfo(QString::fromStdString(current)).isFile()) {
-    return false;
-  }
-  const std::string renamed = DirectoryPart(current) + stem + extension;
-  // QFile::rename never replaces an existing file.
-  if (!QFile::rename(QString::fromStdString(current), QString::fromStdString(renamed))) {
-    return false;
-  }
-  FImage.SetFileName(renamed);
-  return true;
 }
 
 void TGeoMap::ResizeMap(int32_t LongerEdgeLength) {
@@ -104,22 +83,6 @@ void TGeoMap::SetCalibDataFile(const std::string& F) {
     FImage.Forget();
   }
   Paint();
-}
-
-void TGeoMap::WriteCalDataToOpenXMLFile(TTextFile& File, bool WithDeclaration,
-                                        const std::string& DataID) {
-  FCalib.SetMapFName(MapImgFile());
-  ::WriteCalDataToOpenXMLFile(FCalib, File, WithDeclaration, DataID);
-}
-
-void TGeoMap::SaveCalDataAsXML(const std::string& FileName, const std::string& DataID) {
-  FCalib.SetMapFName(MapImgFile());
-  ::SaveCalDataAsXML(FCalib, FileName, DataID);
-}
-
-void TGeoMap::SaveCalDataAsXML(TStream& OutStream, const std::string& DataID) {
-  FCalib.SetMapFName(MapImgFile());
-  ::SaveCalDataAsXML(FCalib, OutStream, DataID);
 }
 
 TCalImageLoader TGeoMap::CalibrationImageLoader() {

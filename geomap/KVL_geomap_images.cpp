@@ -1,5 +1,6 @@
 #include "KVL_geomap_images.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "JpegCodec.h"
 #include "KVL_geomap_allocation.h"
 #include "KVL_kvlbase.h"
+#include "KVL_stringl.h"
 #include "TBitmap.h"
 
 namespace {
@@ -35,14 +37,15 @@ void Report(const TImageProgress& Progress, TProgressStage Stage, uint8_t Percen
 
 }  // namespace
 
-TMapImage::TMapImage() : GrafBmp(std::make_unique<TBitmap>(0, 0, pfDevice)) {}
+TMapImage::TMapImage(const TNameSource& Name)
+    : FName(Name), GrafBmp(std::make_unique<TBitmap>(0, 0, pfDevice)) {}
 
 TMapImage::~TMapImage() = default;
 
 TImageSize TMapImage::BitmapSize() const { return TImageSize{GrafBmp->Width(), GrafBmp->Height()}; }
 
 void TMapImage::Fail(const std::string& Reason) const {
-  throw EKVLGeoMapError(ComponentMessage(FName, Reason));
+  throw EKVLGeoMapError(ComponentMessage(Name(), Reason));
 }
 
 void TMapImage::CheckPixelLimit(double Width, double Height) const {
@@ -54,7 +57,7 @@ void TMapImage::CheckPixelLimit(double Width, double Height) const {
 
 void TMapImage::Assign(const TBitmap& Picture) {
   CheckPixelLimit(Picture.Width(), Picture.Height());
-  AllocateOrFail(FName, [&] { GrafBmp->Assign(Picture); });
+  AllocateOrFail(Name(), [&] { GrafBmp->Assign(Picture); });
   FMapImgName = kUnknownImageName;
   FSize = BitmapSize();
 }
@@ -69,10 +72,10 @@ bool TMapImage::Load(const std::string& RequestedName, const std::string& FileTo
   const QString extension = file.suffix().toLower();
   if (extension == "jpg" || extension == "jpeg") {
     QByteArray data;
-    AllocateOrFail(FName, [&] { data = ReadJpegFile(file.filePath()); });
+    AllocateOrFail(Name(), [&] { data = ReadJpegFile(file.filePath()); });
     const QSize declared = JpegImageSize(data, file.filePath());
     CheckPixelLimit(declared.width(), declared.height());
-    AllocateOrFail(FName, [&] {
+    AllocateOrFail(Name(), [&] {
       const QImage picture = DecodeJpegFileData(file.filePath(), data, JpegProgressOf(Progress));
       GrafBmp->Assign(picture, pfDevice);
     });
@@ -80,7 +83,7 @@ bool TMapImage::Load(const std::string& RequestedName, const std::string& FileTo
     const QSize declared = BmpImageSize(FileToRead);
     CheckPixelLimit(declared.width(), declared.height());
     Report(Progress, psStarting, 0);
-    AllocateOrFail(FName, [&] { GrafBmp->LoadFromFile(FileToRead); });
+    AllocateOrFail(Name(), [&] { GrafBmp->LoadFromFile(FileToRead); });
     Report(Progress, psEnding, 100);
   } else {
     CheckPixelLimit(GrafBmp->Width(), GrafBmp->Height());
@@ -91,10 +94,29 @@ bool TMapImage::Load(const std::string& RequestedName, const std::string& FileTo
 }
 
 void TMapImage::SaveJpeg(const std::string& FileName, const TImageProgress& Progress) const {
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(Name(), [&] {
     EncodeJpegFile(GrafBmp->Image(), QString::fromStdString(FileName), TJpegWriteOptions{},
                    JpegProgressOf(Progress));
   });
+}
+
+bool TMapImage::Rename(const std::string& Name) {
+  const std::string stem = StripExtension(FileNamePart(ReplaceUnsafeChars(Name)));
+  const std::string currentName = FileNamePart(FMapImgName);
+  const size_t point = currentName.rfind('.');
+  const std::string extension = point == std::string::npos ? "" : currentName.substr(point);
+  // An empty stem would leave only the extension: a hidden file, not a name.
+  if (FMapImgName.empty() || stem.empty() ||
+      !QFileInfo(QString::fromStdString(FMapImgName)).isFile()) {
+    return false;
+  }
+  const std::string renamed = DirectoryPart(FMapImgName) + stem + extension;
+  // QFile::rename never replaces an existing file.
+  if (!QFile::rename(QString::fromStdString(FMapImgName), QString::fromStdString(renamed))) {
+    return false;
+  }
+  FMapImgName = renamed;
+  return true;
 }
 
 void TMapImage::Resample(double Factor, bool Smooth) {
@@ -112,7 +134,7 @@ void TMapImage::Resample(double Factor, bool Smooth) {
   CheckPixelLimit(width, height);
   const auto w = static_cast<int32_t>(width);
   const auto h = static_cast<int32_t>(height);
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(Name(), [&] {
     const QImage resampled =
         GrafBmp->Image().scaled(w, h, Qt::IgnoreAspectRatio,
                                 Smooth ? Qt::SmoothTransformation : Qt::FastTransformation);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "KVL_geomap_name.h"
 #include "KVL_geomap_types.h"
 
 class TBitmap;
@@ -21,22 +22,26 @@ class TMapImage final : public TMapImageExtent {
   // The file name of an image taken over from memory.
   static constexpr const char* kUnknownImageName = "$unknown$";
 
-  TMapImage();
+  // Name is the control's, which messages quote; it must outlive the image.
+  explicit TMapImage(const TNameSource& Name);
   ~TMapImage() override;
   TMapImage(const TMapImage&) = delete;
   TMapImage& operator=(const TMapImage&) = delete;
 
   // Name quoted in error messages: Component "Name": reason.
-  void SetName(const std::string& AName) { FName = AName; }
-  const std::string& Name() const { return FName; }
+  std::string Name() const { return FName.Name(); }
 
   // The bitmap at full resolution; it keeps its picture when the image is forgotten.
   const TBitmap& Bitmap() const { return *GrafBmp; }
   // The file the image came from, kUnknownImageName for one taken over from memory, empty when
   // there is none.
   const std::string& FileName() const { return FMapImgName; }
-  // Renames the image without touching a file (the image was saved or its file renamed).
+  // Renames the image without touching a file (the image was saved under that name).
   void SetFileName(const std::string& Value) { FMapImgName = Value; }
+  // Renames the image's file within its directory to Name made safe (see ReplaceUnsafeChars),
+  // keeping the extension, and the image with it. False, with nothing changed, when there is no
+  // such file or the file system refuses; an existing file is never replaced.
+  bool Rename(const std::string& Name);
   TImageSize MapImageSize() const override { return FSize; }
   TImageSize BitmapSize() const override;
 
@@ -70,7 +75,7 @@ class TMapImage final : public TMapImageExtent {
   void Forget();
 
  private:
-  std::string FName;
+  const TNameSource& FName;
   std::unique_ptr<TBitmap> GrafBmp;
   std::string FMapImgName;
   TImageSize FSize;  // 0 x 0 when there is no image

@@ -52,18 +52,19 @@ int32_t PaperMM(double Pixels, double PixelsPerMM) {
 
 }  // namespace
 
-TMapOutput::TMapOutput(const TMapImage& Image, const TMapRenderer& Renderer)
-    : FImage(Image), FRenderer(Renderer) {}
+TMapOutput::TMapOutput(const TMapImage& Image, const TMapRenderer& Renderer,
+                       const TNameSource& Name)
+    : FImage(Image), FRenderer(Renderer), FName(Name) {}
 
 void TMapOutput::Fail(const std::string& Reason) const {
-  throw EKVLGeoMapError(ComponentMessage(FName, Reason));
+  throw EKVLGeoMapError(ComponentMessage(FName.Name(), Reason));
 }
 
 void TMapOutput::CopyToClipboard(TImageSize Control) const {
   const int32_t w = Control.Width;
   const int32_t h = Control.Height;
   TBitmap picture;
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(FName.Name(), [&] {
     picture.SetWidth(w);
     picture.SetHeight(h);
   });
@@ -86,7 +87,7 @@ void TMapOutput::CopyEntireMapToClipboard(const TRenderEvents& Events) const {
     CopyBitmapToClipboard(TBitmap());
     return;
   }
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(FName.Name(), [&] {
     TOutputPicture picture(FImage, FRenderer, TPoint{0, 0}, 1.0, size);
     CopyBitmapToClipboard(picture.Render(Events));
   });
@@ -109,7 +110,7 @@ void TMapOutput::CopyToBMP(TBitmap& DestBmp, TPoint TopLeft, double MagFact, int
   const TPoint from{ClampToInt32(std::nearbyint(TopLeft.X + skippedX)),
                     ClampToInt32(std::nearbyint(TopLeft.Y + skippedY))};
   const TImageSize part{static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(FName.Name(), [&] {
     TOutputPicture picture(FImage, FRenderer, from, MagFact, part);
     DestBmp.Canvas().CopyRect(static_cast<int32_t>(left), static_cast<int32_t>(top), part.Width,
                               part.Height, picture.Render(Events).Canvas(), 0, 0);
@@ -162,7 +163,7 @@ void TMapOutput::CopyToOpenPrinter(const TMapViewport& View, int32_t& x, int32_t
   const double dotsPerMM = ScaleF * View.Magnification();
   const TPaperRect area{double(x), double(y), control.Width / dotsPerMM,
                         control.Height / dotsPerMM};
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(FName.Name(), [&] {
     TOutputPicture picture(FImage, FRenderer, View.TopLeft(), View.Magnification(), control);
     printer.DrawBitmap(picture.Render(Events), area, area);
   });
@@ -203,7 +204,7 @@ void TMapOutput::PrintWindow(TPoint TopLeft, double WidthPx, double HeightPx, do
   const TPaperRect target{Left, Top, size.Width / mag / PixelsPerMM,
                           size.Height / mag / PixelsPerMM};
   const TPaperRect clip{Left, Top, WidthPx / PixelsPerMM, HeightPx / PixelsPerMM};
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(FName.Name(), [&] {
     TOutputPicture picture(FImage, FRenderer, TopLeft, mag, size);
     FPrinter->DrawBitmap(picture.Render(Events), target, clip);
   });

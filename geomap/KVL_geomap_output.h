@@ -38,11 +38,9 @@ class TMapOutput {
   static constexpr int64_t kMaxPrintPixels = 16'000'000;
   static constexpr double kPixelsPerMetrePerMM = 1000.0;  // Scale over ScaleF
 
-  // The image and the control's renderer must outlive the output.
-  TMapOutput(const TMapImage& Image, const TMapRenderer& Renderer);
+  // The image, the control's renderer and its name must outlive the output.
+  TMapOutput(const TMapImage& Image, const TMapRenderer& Renderer, const TNameSource& Name);
 
-  // Name quoted in error messages: Component "Name": reason.
-  void SetName(const std::string& AName) { FName = AName; }
   // The printer of PrintIt and CopyToOpenPrinter, owned by the application; none at first.
   TPrinter* Printer() const { return FPrinter; }
   void SetPrinter(TPrinter* Value) { FPrinter = Value; }
@@ -108,5 +106,5 @@ class TMapOutput {
   const TMapImage& FImage;
   const TMapRenderer& FRenderer;
   TPrinter* FPrinter = nullptr;
-  std::string FName;
+  const TNameSource& FName;  // quoted in error messages: Component "Name": reason
 };

@@ -18,17 +18,18 @@ constexpr int32_t kEmptyMsgOffset = 10;  // control pixels from the top-left cor
 }  // namespace
 
 TMapRenderer::TMapRenderer(const TMapImage& Image, const TGeoCalibration& Calib,
-                           const TMapViewport& View, const TLandMarkStore& LandMarks)
+                           const TMapViewport& View, const TLandMarkStore& LandMarks,
+                           const TNameSource& Name)
     : FImage(Image),
       FCalib(Calib),
       FView(View),
       FLandMarks(LandMarks),
+      FName(Name),
       FAuxBmp(std::make_unique<TBitmap>(0, 0, pf15bit)),
       FImgCache(std::make_unique<TBitmap>(0, 0, pf15bit)) {}
 
 TMapRenderer::TMapRenderer(const TMapRenderer& Settings, const TMapViewport& View)
-    : TMapRenderer(Settings.FImage, Settings.FCalib, View, Settings.FLandMarks) {
-  FName = Settings.FName;
+    : TMapRenderer(Settings.FImage, Settings.FCalib, View, Settings.FLandMarks, Settings.FName) {
   FSettings = Settings.FSettings;
   FCacheAA = FSettings.AntiAlias;
 }
@@ -73,7 +74,7 @@ void TMapRenderer::RenderMap(bool Visible, const TRenderEvents& Events) {
     ~TDone() { Rendering = false; }
   } done{FRendering};
   // A handler that changes the picture on every render must not keep the control drawing.
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(FName.Name(), [&] {
     for (int round = 0; round < kMaxRenderRounds; ++round) {
       FRenderAgain = false;
       Compose(Visible, Events);

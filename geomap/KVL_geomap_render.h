@@ -9,6 +9,7 @@
 #include <string>
 
 #include "KVL_colors.h"
+#include "KVL_geomap_name.h"
 #include "KVL_geomap_symbols.h"
 #include "KVL_geomap_types.h"
 
@@ -54,9 +55,9 @@ class TMapRenderer {
   static constexpr TColor kFrameShadowLine = clGray;
   static constexpr TColor kFrameLightLine = clWhite;
 
-  // The rooms whose picture is drawn; they must outlive the renderer.
+  // The rooms whose picture is drawn and the control's name; they must outlive the renderer.
   TMapRenderer(const TMapImage& Image, const TGeoCalibration& Calib, const TMapViewport& View,
-               const TLandMarkStore& LandMarks);
+               const TLandMarkStore& LandMarks, const TNameSource& Name);
   // A renderer of the same rooms with the settings of Settings, drawing the view View: pictures
   // other than the control's own (copies, prints). It has a work bitmap and a cache of its own.
   TMapRenderer(const TMapRenderer& Settings, const TMapViewport& View);
@@ -73,8 +74,6 @@ class TMapRenderer {
   void RenderMap(bool Visible, const TRenderEvents& Events);
   static constexpr int kMaxRenderRounds = 2;
   const TBitmap& AuxBmp() const { return *FAuxBmp; }
-  // Name quoted in error messages: Component "Name": reason.
-  void SetName(const std::string& AName) { FName = AName; }
   // The last RenderMap left the map out because the control was hidden: the picture is not the
   // control's present state.
   bool PictureStale() const { return FPictureStale; }
@@ -149,7 +148,7 @@ class TMapRenderer {
   const TGeoCalibration& FCalib;
   const TMapViewport& FView;
   const TLandMarkStore& FLandMarks;
-  std::string FName;
+  const TNameSource& FName;  // quoted in error messages: Component "Name": reason
   TLandMarkPainter FSymbols;           // keeps its symbol and caption masks across frames
   std::unique_ptr<TBitmap> FAuxBmp;    // 15 bits per pixel
   std::unique_ptr<TBitmap> FImgCache;  // 15 bits per pixel

@@ -63,7 +63,7 @@ void TGeoCalibration::SetUTMZone(int32_t Zone) {
 }
 
 void TGeoCalibration::Fail(const std::string& Reason) const {
-  throw EKVLGeoMapError(ComponentMessage(FName, Reason));
+  throw EKVLGeoMapError(ComponentMessage(Name(), Reason));
 }
 
 void TGeoCalibration::ResetGratMat() {

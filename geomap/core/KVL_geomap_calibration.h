@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "KVL_geomap_name.h"
 #include "KVL_geomap_types.h"
 
 class TMatrix;
@@ -56,9 +57,11 @@ class TGeoCalibration {
   TGeoCalibration(const TGeoCalibration&) = delete;
   TGeoCalibration& operator=(const TGeoCalibration&) = delete;
 
-  // Name quoted in error messages: Component "Name": reason.
-  const std::string& Name() const { return FName; }
-  void SetName(const std::string& AName) { FName = AName; }
+  // Name quoted in error messages: Component "Name": reason. A calibration of its own keeps the
+  // name it is given; a control's reads the control's (SetNameSource).
+  std::string Name() const { return FName.Text(); }
+  void SetName(const std::string& AName) { FName.Set(AName); }
+  void SetNameSource(const TNameSource& Source) { FName.ReadFrom(Source); }
 
   // Called after each change that alters what the map shows: a recalculation, clearing the
   // calibration, removing or restoring a point.
@@ -179,7 +182,7 @@ class TGeoCalibration {
   bool ParabolicPixel(double Lat, double Long, int32_t& x, int32_t& y) const;
 
   const TMapImageExtent& FImage;
-  std::string FName;
+  TRoomName FName;
   TCalibModel FCalibModel = cmUndefined;
   TCalibData FCalibData;
   std::unique_ptr<TMatrix> FGratMat;  // 5 columns, one row per calibration line

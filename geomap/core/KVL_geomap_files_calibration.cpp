@@ -424,6 +424,13 @@ TCalFileResult ReadCalData(TGeoCalibration& Calib, const TLineSource& Next,
 
 namespace {
 
+// What every writer does first: the corners and the resolution brought up to date, the map file
+// name to be written taken into the record.
+void PrepareRecord(TGeoCalibration& Calib, std::optional<std::string_view> MapFName) {
+  Calib.CalcExtentsAndResolution();
+  if (MapFName) Calib.SetMapFName(std::string(*MapFName));
+}
+
 void WriteRecord(const TGeoCalibration& Calib, TTextFile& File, bool WithDeclaration,
                  const std::string& DataID) {
   std::vector<std::string> lines = BlockLines(Calib, DataID, false);
@@ -435,14 +442,15 @@ void WriteRecord(const TGeoCalibration& Calib, TTextFile& File, bool WithDeclara
 }  // namespace
 
 void WriteCalDataToOpenXMLFile(TGeoCalibration& Calib, TTextFile& File, bool WithDeclaration,
-                               const std::string& DataID) {
-  Calib.CalcExtentsAndResolution();
+                               const std::string& DataID,
+                               std::optional<std::string_view> MapFName) {
+  PrepareRecord(Calib, MapFName);
   WriteRecord(Calib, File, WithDeclaration, DataID);
 }
 
 void SaveCalDataAsXML(TGeoCalibration& Calib, const std::string& FileName,
-                      const std::string& DataID) {
-  Calib.CalcExtentsAndResolution();
+                      const std::string& DataID, std::optional<std::string_view> MapFName) {
+  PrepareRecord(Calib, MapFName);
   SaveCalRecordAsXML(Calib, FileName, DataID);
 }
 
@@ -453,8 +461,9 @@ void SaveCalRecordAsXML(const TGeoCalibration& Calib, const std::string& FileNam
   });
 }
 
-void SaveCalDataAsXML(TGeoCalibration& Calib, TStream& OutStream, const std::string& DataID) {
-  Calib.CalcExtentsAndResolution();
+void SaveCalDataAsXML(TGeoCalibration& Calib, TStream& OutStream, const std::string& DataID,
+                      std::optional<std::string_view> MapFName) {
+  PrepareRecord(Calib, MapFName);
   for (const std::string& line : BlockLines(Calib, DataID, true)) {
     WriteLineToStream(OutStream, line);
   }

@@ -37,27 +37,31 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "KVL_bytestream.h"
 #include "KVL_geomap_calibration.h"
 #include "KVL_textfile.h"
 
 // ---- writing -----------------------------------------------------------------------------------
-// Each writer first brings the corners and the resolution up to date (CalcExtentsAndResolution);
-// CalibData.MapFName is the map file name written, so the control copies its map image file
-// there before. File and stream errors (EFileError) propagate.
+// Each writer first brings the corners and the resolution up to date (CalcExtentsAndResolution).
+// MapFName is the map file name written, which the record then holds (as the block read back
+// would give it): the control passes its map image's name; without it the record's own is
+// written. File and stream errors (EFileError) propagate.
 
 // Writes the block at the open file's position, with the declaration line when WithDeclaration,
 // the resolution line only for a resolution above 0, the UTM lines only for a zone of 1 ... 60,
 // and the quadruples only when there are some. The file stays open.
 void WriteCalDataToOpenXMLFile(TGeoCalibration& Calib, TTextFile& File, bool WithDeclaration,
-                               const std::string& DataID);
+                               const std::string& DataID,
+                               std::optional<std::string_view> MapFName = {});
 // Replaces the file FileName by one holding the block with the declaration. The new file is
 // written beside it and renamed over it, so on failure (an EFileError naming the file and the
 // reason) the old file stays as it was.
 void SaveCalDataAsXML(TGeoCalibration& Calib, const std::string& FileName,
-                      const std::string& DataID);
+                      const std::string& DataID, std::optional<std::string_view> MapFName = {});
 // As SaveCalDataAsXML, but the record is written as it stands: corners and resolution are not
 // recomputed (a record built for an image that does not exist yet).
 void SaveCalRecordAsXML(const TGeoCalibration& Calib, const std::string& FileName,
@@ -66,7 +70,8 @@ void SaveCalRecordAsXML(const TGeoCalibration& Calib, const std::string& FileNam
 // declaration and the resolution line, never the UTM and ellipsoid lines, and always the
 // quadruples element (npoints="0" and an empty list line when there are none). The stream then
 // stands behind the block.
-void SaveCalDataAsXML(TGeoCalibration& Calib, TStream& OutStream, const std::string& DataID);
+void SaveCalDataAsXML(TGeoCalibration& Calib, TStream& OutStream, const std::string& DataID,
+                      std::optional<std::string_view> MapFName = {});
 
 // ---- reading -----------------------------------------------------------------------------------
 

@@ -17,7 +17,7 @@ double SquaredDistance(const TLandMark& LandMark, double Lat, double Long) {
 }  // namespace
 
 TLandMarkStore::TLandMarkStore() {
-  AllocateOrFail(FName, [this] { FLandMarks.reserve(kStorageBlock); });
+  AllocateOrFail(Name(), [this] { FLandMarks.reserve(kStorageBlock); });
   FCapacity = kStorageBlock;
 }
 
@@ -48,8 +48,8 @@ bool TLandMarkStore::SetLMRandomDisplayThreshold(int32_t Value) {
 const TLandMark& TLandMarkStore::LandMark(int32_t Index) const {
   if (Index < 1 || Index > FNumLandMarks) {
     throw EKVLGeoMapError(ComponentMessage(
-        FName, "landmark index " + std::to_string(Index) + " is outside 1 ... " +
-                   std::to_string(FNumLandMarks)));
+        Name(), "landmark index " + std::to_string(Index) + " is outside 1 ... " +
+                    std::to_string(FNumLandMarks)));
   }
   return FLandMarks[static_cast<std::size_t>(Index - 1)];
 }
@@ -72,7 +72,7 @@ void TLandMarkStore::AppendReadLandMark(TLandMark&& LandMark) { Append(std::move
 
 void TLandMarkStore::Append(TLandMark&& LandMark) {
   const int32_t n = FNumLandMarks + 1;
-  AllocateOrFail(FName, [&] {
+  AllocateOrFail(Name(), [&] {
     // Grow by doubling ourselves: reserve() keeps the memory exactly as large as asked.
     if (FLandMarks.size() == FLandMarks.capacity()) {
       FLandMarks.reserve(std::max<std::size_t>(2 * FLandMarks.size(), kStorageBlock));
@@ -267,7 +267,7 @@ void TLandMarkStore::ResetStorage() {
   FCapacity = kStorageBlock;
   // Give back what a long list took; a list of one block keeps its memory.
   if (FLandMarks.capacity() > static_cast<std::size_t>(kStorageBlock)) {
-    AllocateOrFail(FName, [this] {
+    AllocateOrFail(Name(), [this] {
       std::vector<TLandMark> block;
       block.reserve(kStorageBlock);
       FLandMarks.swap(block);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KVL_colors.h"
+#include "KVL_geomap_name.h"
 #include "KVL_geomap_types.h"
 #include "KVL_stringl.h"
 
@@ -32,8 +33,11 @@ class TLandMarkStore {
   // Raises EKVLGeoMapError Component "": insufficient memory when the storage cannot be had.
   TLandMarkStore();
 
-  // Name quoted in error messages: Component "Name": reason.
-  void SetName(const std::string& AName) { FName = AName; }
+  // Name quoted in error messages: Component "Name": reason. A store of its own keeps the name
+  // it is given; a control's reads the control's (SetNameSource).
+  std::string Name() const { return FName.Text(); }
+  void SetName(const std::string& AName) { FName.Set(AName); }
+  void SetNameSource(const TNameSource& Source) { FName.ReadFrom(Source); }
 
   // Called after each change that alters what the map shows.
   std::function<void()> OnChanged;
@@ -142,7 +146,7 @@ class TLandMarkStore {
     if (OnChanged) OnChanged();
   }
 
-  std::string FName;
+  TRoomName FName;
   int32_t FNumLandMarks = 0;
   // The storage the list is said to have, a multiple of kStorageBlock. The memory behind it
   // grows geometrically, so that long runs of additions stay linear.

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "JpegCodec.h"
+#include "KVL_bytestream.h"
 #include "KVL_geomap.h"
+#include "KVL_textfile.h"
 #include "KVL_geomap_images_blank.h"
 #include "TBitmap.h"
 #include "counting_map.h"
@@ -297,6 +299,48 @@ TEST_F(MapImages, SavedMapLoadsBackWithItsCalibrationByTheBareName) {
   EXPECT_TRUE(valid);
   // The extents belong to the image that the file named, not to the one shown before.
   EXPECT_EQ(loaded.CalibData().Corners, map.CalibData().Corners);
+}
+
+// The calibration writers name the map image shown, whatever map name the record held before,
+// and the record then holds that name.
+TEST_F(MapImages, CalibrationWritersNameTheMapImageShown) {
+  const struct {
+    const char* Writer;
+    std::function<std::string(TGeoMap&)> Write;
+  } writers[] = {
+      {"open file",
+       [](TGeoMap& m) {
+         TMemoryStream bytes;
+         {
+           TTextFile out(bytes, tmRewrite);
+           m.WriteCalDataToOpenXMLFile(out, true, "w");
+         }
+         return std::string(bytes.Bytes().begin(), bytes.Bytes().end());
+       }},
+      {"file",
+       [this](TGeoMap& m) {
+         m.SaveCalDataAsXML(Path("written.xml"), "w");
+         QFile file(QString::fromStdString(Path("written.xml")));
+         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+       }},
+      {"stream",
+       [](TGeoMap& m) {
+         TMemoryStream bytes;
+         m.SaveCalDataAsXML(bytes, "w");
+         return std::string(bytes.Bytes().begin(), bytes.Bytes().end());
+       }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.Writer);
+    TGeoMap map;
+    map.SetMapImgFile(WriteJpeg("shown.jpg", 40, 30));
+    TCalibData record = map.CalibData();
+    record.MapFName = "stale.jpg";
+    map.SetCalibData(record);
+    const std::string text = w.Write(map);
+    EXPECT_NE(text.find("map=\"" + Path("shown.jpg") + "\""), std::string::npos) << text;
+    EXPECT_EQ(map.CalibData().MapFName, Path("shown.jpg"));
+  }
 }
 
 TEST_F(MapImages, FailedSaveNamesTheFileAndKeepsTheName) {

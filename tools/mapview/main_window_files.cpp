@@ -113,9 +113,8 @@ bool MapViewWindow::SaveCalibration(const QString& Path) {
   const QString mapName =
       StoredMapName(QString::fromStdString(FMap->MapImgFile()), QFileInfo(Path).absoluteFilePath());
   if (!Guarded(this, tr("Save Calibration"), [&] {
-        TGeoCalibration& calibration = FMap->Calibration();
-        calibration.SetMapFName(mapName.toStdString());
-        ::SaveCalDataAsXML(calibration, Path.toStdString(), kAnyBlock);
+        ::SaveCalDataAsXML(FMap->Calibration(), Path.toStdString(), kAnyBlock,
+                           mapName.toStdString());
       })) {
     return false;
   }
