@@ -1,7 +1,10 @@
 # velmo_add_layer(<name> [DEPS <targets>...] [PRIVATE_HEADERS <file names>...])
 # One library target per layer folder, made of every source in it, with the alias Velmo::<name>.
 # Sources are globbed so that adding a unit to a layer needs no edit here. Every header is
-# installed except the PRIVATE_HEADERS, which only the layer's own sources include.
+# installed except the PRIVATE_HEADERS, which only the layer's own sources include, into a folder
+# of the layer's own under include/velmo (include/velmo/geomap/core for geomap/core), so that no
+# generic name (Clipboard.h) lies beside another project's. A consumer may name a header by its
+# folder ("velmo/platform/Clipboard.h") or by itself, as the libraries' own headers do.
 function(velmo_add_layer name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_HEADERS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -23,12 +26,22 @@ function(velmo_add_layer name)
   endif()
   add_library(Velmo::${name} ALIAS velmo_${name})
   set_target_properties(velmo_${name} PROPERTIES EXPORT_NAME ${name})
+  velmo_header_folder(folder)
   target_include_directories(velmo_${name} ${scope}
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/velmo>)
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${folder}>)
   target_link_libraries(velmo_${name} ${scope} ${ARG_DEPS})
   install(TARGETS velmo_${name} EXPORT VelmoTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  install(FILES ${public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velmo)
+  install(FILES ${public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
+endfunction()
+
+# velmo_header_folder(<variable>)
+# The folder below the include directory that holds the installed headers of the layer whose
+# CMakeLists.txt calls it: velmo/ followed by the layer's path in the source tree.
+function(velmo_header_folder variable)
+  file(RELATIVE_PATH layer_path ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(${variable} velmo/${layer_path} PARENT_SCOPE)
 endfunction()
 
 # velmo_add_test_suite(<layer> DEPS <targets>... [GUI])

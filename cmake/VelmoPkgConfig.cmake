@@ -11,6 +11,7 @@ function(velmo_add_pkg_config layer)
   string(REPLACE ";" " " requires "${ARG_REQUIRES}")
   string(REPLACE "_" "-" module ${layer})
   set(name ${layer})
+  velmo_header_folder(header_folder)
   set(prefix "@prefix@")  # kept for the install step
   set(template ${CMAKE_CURRENT_BINARY_DIR}/velmo-${module}.pc.in)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/velmo.pc.in ${template} @ONLY)

@@ -3,12 +3,13 @@
 // also builds a map control on whatever Qt platform it is given.
 #include <cstdio>
 
-#include "KVL_geomap_calibration.h"
+// Headers named by their folder and by themselves alike.
 #include "KVL_geomap_interchange_gpx.h"
+#include "velmo/geomap/core/KVL_geomap_calibration.h"
 #ifdef WITH_GUI
 #include <QApplication>
 
-#include "KVL_geomap.h"
+#include "velmo/geomap/KVL_geomap.h"
 #endif
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
