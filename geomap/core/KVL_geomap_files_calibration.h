@@ -85,9 +85,9 @@ enum class TCalFileStatus : uint8_t {
 
 // What a read found, in the shape the landmark and interchange readers share (status, line,
 // description, bool). True means the block was read and taken: the calibration was replaced.
-// The control's calibration read answers with the fit of the graticule instead, which is
-// GraticuleFitted: a block read whose lines allow no line-based calibration is true here and
-// false there; a failed read is false in both.
+// It is not the Boolean result of the calibration read, which says whether the graticule could be
+// fitted: that is GraticuleFitted. A block whose lines allow no line-based calibration converts
+// to true with GraticuleFitted false; a failed read converts to false, GraticuleFitted false.
 struct TCalFileResult {
   TCalFileStatus Status = TCalFileStatus::NoBlock;
   // Line of the first problem, 1 for the first line read (the position reading started from);
