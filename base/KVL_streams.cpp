@@ -438,29 +438,26 @@ bool IsWantedId(const std::string& Id, const std::string& WantedId) {
   return AsciiLowered(XmlUnescaped(Id)) == WantedId || Id == XmlSafeValue(WantedId);
 }
 
-// Recognises a block's start line. Marker and WantedId are lower case; Lower is scratch space.
-bool IsWantedStartLine(const std::string& Line, const std::string& Marker,
+// Recognises a block's start line. WantedId is lower case; Lower is scratch space.
+bool IsWantedStartLine(const std::string& Line, std::string_view RootTag,
                        const std::string& WantedId, std::string& Lower) {
+  if (!HasDataBlockStartMarks(Line, RootTag)) return false;
+  if (WantedId.empty()) return true;
   Lower = Line;
   LowerAsciiInPlace(Lower);
-  static const std::string signature = AsciiLowered(kXmlSignature);
-  if (Lower.find(Marker) == std::string::npos || Lower.find(signature) == std::string::npos) {
-    return false;
-  }
-  return WantedId.empty() || IsWantedId(XmlHeaderValue(Lower, "id"), WantedId);
+  return IsWantedId(XmlHeaderValue(Lower, "id"), WantedId);
 }
 
 // Line by line through ReadLine(line) -> bool (false: that was the last line).
 template <class ReadLine>
 bool FindBlockStart(ReadLine&& Next, std::string_view RootTag, const std::string& DataId,
                     std::string& StartLine) {
-  const std::string marker = "<" + AsciiLowered(RootTag);
   const std::string wanted = AsciiLowered(DataId);
   std::string lower;
   bool more = true;
   while (more) {
     more = Next(StartLine);
-    if (IsWantedStartLine(StartLine, marker, wanted, lower)) return true;
+    if (IsWantedStartLine(StartLine, RootTag, wanted, lower)) return true;
   }
   StartLine.clear();
   return false;
@@ -489,7 +486,27 @@ bool FindDataBlock(TStream& Source, std::string_view RootTag, const std::string&
 bool IsDataBlockStartLine(const std::string& Line, std::string_view RootTag,
                           const std::string& DataId) {
   std::string lower;
-  return IsWantedStartLine(Line, "<" + AsciiLowered(RootTag), AsciiLowered(DataId), lower);
+  return IsWantedStartLine(Line, RootTag, AsciiLowered(DataId), lower);
+}
+
+bool HasDataBlockStartMarks(std::string_view Line, std::string_view RootTag) {
+  return FindIgnoringCase(Line, "<" + std::string(RootTag)) != std::string_view::npos &&
+         FindIgnoringCase(Line, kXmlSignature) != std::string_view::npos;
+}
+
+size_t FindIgnoringCase(std::string_view Text, std::string_view Needle, size_t From) {
+  if (Needle.empty()) return From <= Text.size() ? From : std::string_view::npos;
+  const char lower = AsciiLower(Needle[0]);
+  const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
+  const char first[] = {lower, upper};
+  for (size_t at = Text.find_first_of(std::string_view(first, 2), From);
+       at != std::string_view::npos && at + Needle.size() <= Text.size();
+       at = Text.find_first_of(std::string_view(first, 2), at + 1)) {
+    size_t k = 1;
+    while (k < Needle.size() && AsciiLower(Text[at + k]) == AsciiLower(Needle[k])) ++k;
+    if (k == Needle.size()) return at;
+  }
+  return std::string_view::npos;
 }
 
 bool FindDataBlock(TTextFile& Source, std::string_view RootTag, const std::string& DataId) {

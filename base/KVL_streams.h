@@ -184,6 +184,14 @@ bool FindDataBlock(TStream& Source, std::string_view RootTag, const std::string&
 // line themselves, for example to count the lines they pass.
 bool IsDataBlockStartLine(const std::string& Line, std::string_view RootTag,
                           const std::string& DataId);
+// The first half of that rule: whether Line holds "<RootTag" and the signature, both in any case.
+// For readers that match the identifier by a rule of their own. The line is not copied.
+bool HasDataBlockStartMarks(std::string_view Line, std::string_view RootTag);
+
+// Position of the first occurrence of Needle in Text at or after From, both compared with the
+// ASCII letters folded; npos when there is none. Neither text is copied, so a long line costs
+// nothing more.
+size_t FindIgnoringCase(std::string_view Text, std::string_view Needle, size_t From = 0);
 
 // The header-value rule for further attributes of a block's start line: the first occurrence of
 // Name=" in Line (Name in any case), and the value up to the next double quote, trimmed. Empty

@@ -1,7 +1,6 @@
 #include "KVL_geomap_files_calibration.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -106,20 +105,6 @@ struct TFailure {
   std::string Reason;
 };
 
-// Position of LowerNeedle (lower case) in Text from From on, ignoring the case of Text.
-size_t FindNoCase(std::string_view Text, std::string_view LowerNeedle, size_t From = 0) {
-  if (LowerNeedle.empty()) return From <= Text.size() ? From : std::string_view::npos;
-  const char first[] = {LowerNeedle[0], static_cast<char>(std::toupper(LowerNeedle[0]))};
-  for (size_t at = Text.find_first_of(std::string_view(first, 2), From);
-       at != std::string_view::npos && at + LowerNeedle.size() <= Text.size();
-       at = Text.find_first_of(std::string_view(first, 2), at + 1)) {
-    size_t k = 1;
-    while (k < LowerNeedle.size() && AsciiLower(Text[at + k]) == LowerNeedle[k]) ++k;
-    if (k == LowerNeedle.size()) return at;
-  }
-  return std::string_view::npos;
-}
-
 // The ">" that ends the tag opened at Open, within its line: the first one outside double quotes,
 // or, when the quotes on the line do not pair up, the first one. npos when the line has none.
 size_t TagEnd(std::string_view Text, size_t Open) {
@@ -135,7 +120,7 @@ size_t TagEnd(std::string_view Text, size_t Open) {
 
 // The attribute text of the start tag "<geomap ...>" in a start line.
 std::string StartTagAttributes(const std::string& Line) {
-  const size_t at = FindNoCase(Line, "<geomap");
+  const size_t at = FindIgnoringCase(Line, "<geomap");
   if (at == std::string::npos) return {};
   const size_t from = at + 1 + kRoot.size();
   const size_t end = TagEnd(Line, at);
@@ -163,6 +148,9 @@ int32_t AfterComma(const std::string& Text) {
 
 // Reads the block's elements from the lines after its start line. Only the element being read is
 // held, and each line once: a block costs about its longest element, however long the block.
+// ReadXmlElement reads otherwise: a tag ends at its first ">" even between quotes, a "<" without
+// a ">" on its line reads on into the next lines, a comment opens an element that runs to the
+// end of the input, and no line is counted; hence a reader of its own.
 class TBlockReader {
  public:
   TBlockReader(const TLineSource& Next, int32_t LineNo, TCalibData& Data)
@@ -199,12 +187,12 @@ class TBlockReader {
       // before the tag, so positions are kept from the tag's "<" on.
       const std::string endTag = "</" + name + ">";
       const size_t contentOffset = close + 1 - open;
-      size_t end = FindNoCase(FText, endTag, close + 1);
+      size_t end = FindIgnoringCase(FText, endTag, close + 1);
       while (end == std::string::npos) {
         const size_t searched = FText.size() - open;  // an end tag never spans two lines
         if (!More(open)) break;
         open = 0;
-        end = FindNoCase(FText, endTag, std::max(searched, contentOffset));
+        end = FindIgnoringCase(FText, endTag, std::max(searched, contentOffset));
       }
       const size_t from = open + contentOffset;
       const size_t stop = end == std::string::npos ? FText.size() : end;
@@ -365,17 +353,15 @@ TCalFileResult ReadCalData(TGeoCalibration& Calib, const TLineSource& Next,
                            const std::string& DataID, const TCalImageLoader& LoadImage) {
   TCalFileResult result;
   const std::string wanted = AsciiLowered(TrimBlanks(DataID));
-  const std::string signature = AsciiLowered(kXmlSignature);
   int32_t lineNo = 0;
   std::string line;
   std::string header;
   bool found = false;
+  // The identifier is matched on the start tag's attributes (IsDataBlockStartLine takes the
+  // first id=" anywhere on the line), trimmed after decoding, with DataID trimmed too.
   while (!found && Next(line)) {
     ++lineNo;
-    if (FindNoCase(line, "<geomap") == std::string::npos ||
-        FindNoCase(line, signature) == std::string::npos) {
-      continue;
-    }
+    if (!HasDataBlockStartMarks(line, kRoot)) continue;
     header = StartTagAttributes(line);
     const std::string id =
         AsciiLowered(TrimBlanks(XmlUnescaped(TXmlAttributes(header).Value("id"))));

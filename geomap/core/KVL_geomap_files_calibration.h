@@ -83,11 +83,16 @@ enum class TCalFileStatus : uint8_t {
   CountMismatch      // a list whose number of entries differs from its npoints
 };
 
+// What a read found, in the shape the landmark and interchange readers share (status, line,
+// description, bool). True means the block was read and taken: the calibration was replaced.
+// It is not the Boolean result of the calibration read, which says whether the graticule could be
+// fitted: that is GraticuleFitted. A block whose lines allow no line-based calibration converts
+// to true with GraticuleFitted false; a failed read converts to false, GraticuleFitted false.
 struct TCalFileResult {
   TCalFileStatus Status = TCalFileStatus::NoBlock;
   // Line of the first problem, 1 for the first line read (the position reading started from);
   // 0 when there is none or the problem has no line (CannotOpen, NoBlock).
-  int32_t Line = 0;
+  int64_t Line = 0;
   std::string Message;   // Component "Name": reason; empty on success
   std::string MapFName;  // on success: the map image file the block names (may be empty), for
                          // the control to load
@@ -96,6 +101,7 @@ struct TCalFileResult {
   bool GraticuleFitted = false;
 
   explicit operator bool() const { return Status == TCalFileStatus::Ok; }
+  std::string Description() const { return Message; }
 };
 
 // Loads the map image a block names (its MapFName, not empty), for the control; it may raise.

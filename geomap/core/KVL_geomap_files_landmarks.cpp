@@ -192,7 +192,7 @@ void Note(TLandMarkReadResult& Result, TLandMarkReadStatus Status, int64_t Line)
 
 }  // namespace
 
-const char* TLandMarkReadResult::Description() const {
+std::string TLandMarkReadResult::Description() const {
   switch (Status) {
     case lrOk: return "no problem";
     case lrNoBlock: return "no landmark block with that identifier";

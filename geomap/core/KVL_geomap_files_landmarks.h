@@ -47,7 +47,11 @@ void WriteLandMarksToOpenXMLFile(const TLandMarkStore& Store, TTextFile& File,
 void SaveLandmarks(const TLandMarkStore& Store, const std::string& FileName,
                    const std::string& DataID);
 
-// What a read found; converts to the Boolean result (true when the block was found).
+// What a read found, in the shape the calibration and interchange readers share (status, line,
+// description, bool). True means the block was found and its landmarks taken, also when a problem
+// stopped the reading early (Status then says which, Line where); false means the store is
+// unchanged. The calibration read's bool is stricter (any problem leaves the calibration as it
+// was), and neither says how well a calibration fits (TCalFileResult::GraticuleFitted).
 enum TLandMarkReadStatus : uint8_t {
   lrOk,              // the block up to its end tag
   lrNoBlock,         // no block with that identifier (or no file): the store is unchanged
@@ -64,7 +68,7 @@ struct TLandMarkReadResult {
 
   bool Found() const { return Status != lrNoBlock; }
   explicit operator bool() const { return Found(); }
-  const char* Description() const;
+  std::string Description() const;  // of the status, without the line
 };
 
 // Finds the block DataID (the first block when empty) from File's position and, when found,

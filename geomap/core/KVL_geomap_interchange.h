@@ -15,13 +15,26 @@
 #include <string>
 #include <string_view>
 
+// An interchange read or write either succeeds whole or fails with one message.
+enum class TInterchangeStatus : uint8_t { Ok, Failed };
+
+// What a read or write found, in the shape the calibration and landmark file readers share
+// (status, line, description, bool). True means it succeeded: a reader changed the calibration
+// or the store, a writer produced the text; false means nothing changed. As for the calibration
+// file read, true says nothing about how well a calibration fits (the control's Boolean result,
+// TCalFileResult::GraticuleFitted).
 struct TInterchangeResult {
   bool Ok = false;
   int64_t Line = 0;     // 1-based line of the first problem; 0 when none or not known
   std::string Message;  // what is wrong, naming the line or element; empty on success
   int32_t Skipped = 0;  // entries passed over on purpose: disabled points, non-point features
 
+  // Told by Ok, so that the readers that set Ok keep one fact.
+  TInterchangeStatus Status() const {
+    return Ok ? TInterchangeStatus::Ok : TInterchangeStatus::Failed;
+  }
   explicit operator bool() const { return Ok; }
+  std::string Description() const { return Message; }
 };
 
 // A success with nothing skipped.

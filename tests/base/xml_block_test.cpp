@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KVL_streams.h"
@@ -73,6 +74,29 @@ TEST(FindDataBlock, FindsTheBlockByRootTagAndIdentifier) {
       EXPECT_TRUE(Remaining(kTwoKinds, backing.Position()).starts_with(c.Rest)) << row;
     }
   }
+}
+
+TEST(FindDataBlock, StartMarksAndCaseFoldedSearch) {
+  struct MarkCase {
+    std::string Line;
+    bool Marked;
+  };
+  const MarkCase marks[] = {
+      {"<GeoMap SIG=\"durerodov\" id=\"a\">", true},
+      {"x <geomapx sig=\"DURERodov\">", true},  // the text is looked for, not the tag
+      {"<geomap id=\"a\">", false},             // no signature
+      {"geomap sig=\"DURERodov\">", false},     // no "<" before the root tag
+      {"< geomap sig=\"DURERodov\">", false},
+  };
+  for (const MarkCase& c : marks) {
+    EXPECT_EQ(HasDataBlockStartMarks(c.Line, "geomap"), c.Marked) << c.Line;
+    EXPECT_EQ(IsDataBlockStartLine(c.Line, "geomap", ""), c.Marked) << c.Line;
+  }
+  EXPECT_EQ(FindIgnoringCase("a</CalLine> </calline>", "</calline>"), 1u);
+  EXPECT_EQ(FindIgnoringCase("a</CalLine> </calline>", "</CALLINE>", 2), 12u);
+  EXPECT_EQ(FindIgnoringCase("\xC3\x84 x", "\xC3\xA4"), std::string_view::npos);  // ASCII only
+  EXPECT_EQ(FindIgnoringCase("ab", "abc"), std::string_view::npos);
+  EXPECT_EQ(FindIgnoringCase("ab", "", 2), 2u);
 }
 
 TEST(FindDataBlock, ReaderLoopStopsAtItsEndTagOrTheSentinel) {
