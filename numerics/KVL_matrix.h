@@ -250,6 +250,9 @@ class TMatrixCore : public TComponent {
   // entries. The caller has checked that the matrix holds the block.
   void StoreLoadedBlock(int32_t LoC, int32_t LoR, int32_t HiC, int32_t HiR,
                         const std::vector<T>& Values);
+  // StoreLoadedBlock after becoming HiC x HiR (when Resize); notifies once.
+  void TakeLoadedBlock(int32_t LoC, int32_t LoR, int32_t HiC, int32_t HiR,
+                       const std::vector<T>& Values, bool Resize);
   // Becomes an Nc x Nr matrix named Id holding Values (column by column); notifies once.
   void TakeLoadedMatrix(int32_t Nc, int32_t Nr, const std::string& Id,
                         const std::vector<T>& Values);

@@ -120,6 +120,17 @@ bool TMatrixCore<T>::StoreOnFile(int32_t LoC, int32_t LoR, int32_t HiC, int32_t 
 }
 
 template <typename T>
+void TMatrixCore<T>::TakeLoadedBlock(int32_t LoC, int32_t LoR, int32_t HiC, int32_t HiR,
+                                     const std::vector<T>& Values, bool Resize) {
+  {
+    TChangeSilencer silencer(*this);
+    if (Resize) this->Resize(HiC, HiR);
+  }
+  StoreLoadedBlock(LoC, LoR, HiC, HiR, Values);
+  Changed();
+}
+
+template <typename T>
 bool TMatrixCore<T>::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize) {
   try {
     TFileStream file(FileName, fmOpenRead);
@@ -137,15 +148,10 @@ bool TMatrixCore<T>::LoadFromFile(const std::string& FileName, bool AdjustMatrix
         if (!words.Next(word) || !ParseNumberWord(word, values[block.At(c, r)])) return false;
       }
     }
-    {
-      TChangeSilencer silencer(*this);
-      if (AdjustMatrixSize) Resize(block.HiC, block.HiR);
-    }
-    StoreLoadedBlock(block.LoC, block.LoR, block.HiC, block.HiR, values);
+    TakeLoadedBlock(block.LoC, block.LoR, block.HiC, block.HiR, values, AdjustMatrixSize);
   } catch (const EFileError&) {
     return false;
   }
-  Changed();
   return true;
 }
 
@@ -180,21 +186,18 @@ bool TMatrixCore<T>::LoadFromStream(TStream* InStream, bool AdjustMatrixSize) {
     std::vector<T> values(block.Count());
     for (T& value : values)
       if (!ReadRawItem(*InStream, value)) return false;
-    {
-      TChangeSilencer silencer(*this);
-      if (AdjustMatrixSize) Resize(block.HiC, block.HiR);
-    }
-    StoreLoadedBlock(block.LoC, block.LoR, block.HiC, block.HiR, values);
+    TakeLoadedBlock(block.LoC, block.LoR, block.HiC, block.HiR, values, AdjustMatrixSize);
   } catch (const EFileError&) {
     return false;
   }
-  Changed();
   return true;
 }
 
 #define VELMO_MATRIX_IO(T)                                                                        \
   template void TMatrixCore<T>::StoreLoadedBlock(int32_t, int32_t, int32_t, int32_t,              \
                                                  const std::vector<T>&);                          \
+  template void TMatrixCore<T>::TakeLoadedBlock(int32_t, int32_t, int32_t, int32_t,               \
+                                                const std::vector<T>&, bool);                     \
   template bool TMatrixCore<T>::StoreOnFile(int32_t, int32_t, int32_t, int32_t,                   \
                                             const std::string&) const;                            \
   template bool TMatrixCore<T>::LoadFromFile(const std::string&, bool);                           \

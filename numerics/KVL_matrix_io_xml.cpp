@@ -116,13 +116,8 @@ bool ReadMatrixBlock(Source& In, const std::string& DataID, TMatrixXmlBlock<T>& 
 template <typename T>
 void TMatrixCore<T>::TakeLoadedMatrix(int32_t Nc, int32_t Nr, const std::string& Id,
                                       const std::vector<T>& Values) {
-  {
-    TChangeSilencer silencer(*this);
-    Resize(Nc, Nr);
-  }
   FDataID = Id;
-  StoreLoadedBlock(1, 1, Nc, Nr, Values);
-  Changed();
+  TakeLoadedBlock(1, 1, Nc, Nr, Values, true);
 }
 
 template <typename T>
