@@ -342,6 +342,16 @@ void DrawShape(TCanvas& Target, TPoint At, TColor FG, TColor BG, const TShape& S
   }
 }
 
+// The symbol in the highlight's colours and transparency.
+TSymbolProperties HighlightedSymbol(const TSymbolProperties& Symbol,
+                                    const TLandMarkHighlight& Highlight) {
+  TSymbolProperties highlighted = Symbol;
+  highlighted.FGColor = Highlight.FGColor;
+  highlighted.BGColor = Highlight.BGColor;
+  highlighted.Transparent = Highlight.Transparent;
+  return highlighted;
+}
+
 }  // namespace
 
 void DrawLandMarkSymbol(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol) {
@@ -350,11 +360,7 @@ void DrawLandMarkSymbol(TCanvas& Canvas, TPoint At, const TSymbolProperties& Sym
 
 void DrawHighlightedLandMark(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol,
                              const TLandMarkHighlight& Highlight) {
-  TSymbolProperties highlighted = Symbol;
-  highlighted.FGColor = Highlight.FGColor;
-  highlighted.BGColor = Highlight.BGColor;
-  highlighted.Transparent = Highlight.Transparent;
-  DrawLandMarkSymbol(Canvas, At, highlighted);
+  DrawLandMarkSymbol(Canvas, At, HighlightedSymbol(Symbol, Highlight));
 }
 
 // The TextOut point of a caption whose text is 2 Hw (+1) wide and 2 Hh (+1) high, aligned by
@@ -841,11 +847,7 @@ void TLandMarkPainter::DrawSymbol(TCanvas& Canvas, TPoint At, const TSymbolPrope
 
 void TLandMarkPainter::DrawHighlighted(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol,
                                        const TLandMarkHighlight& Highlight) {
-  TSymbolProperties highlighted = Symbol;
-  highlighted.FGColor = Highlight.FGColor;
-  highlighted.BGColor = Highlight.BGColor;
-  highlighted.Transparent = Highlight.Transparent;
-  DrawSymbol(Canvas, At, highlighted);
+  DrawSymbol(Canvas, At, HighlightedSymbol(Symbol, Highlight));
 }
 
 void TLandMarkPainter::DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Caption) {
