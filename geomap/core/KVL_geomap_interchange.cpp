@@ -67,10 +67,15 @@ std::string InterchangeNumber(double Value) {
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-bool ParseInterchangeNumber(std::string_view Text, double& Value) {
+std::string_view InterchangeTrimmed(std::string_view Text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   while (!Text.empty() && blank(Text.front())) Text.remove_prefix(1);
   while (!Text.empty() && blank(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
+bool ParseInterchangeNumber(std::string_view Text, double& Value) {
+  Text = InterchangeTrimmed(Text);
   // from_chars takes no "+"; a sign before a second sign is not a number.
   if (Text.size() > 1 && Text.front() == '+' && Text[1] != '-') Text.remove_prefix(1);
   double parsed = 0.0;

@@ -53,6 +53,8 @@ void SaveInterchangeText(const std::string& Path, const std::string& Text);
 
 // The shortest text that reads back to the same double, "." as decimal mark in every locale.
 std::string InterchangeNumber(double Value);
+// Text without the blanks (space, tab, carriage return) at its ends.
+std::string_view InterchangeTrimmed(std::string_view Text);
 // A whole text read as a double ("." only, optional sign and exponent, blanks at the ends
 // ignored); false for anything else, and for values that are not finite.
 bool ParseInterchangeNumber(std::string_view Text, double& Value);
