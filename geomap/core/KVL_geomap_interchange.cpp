@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "KVL_bytestream.h"
@@ -72,6 +73,12 @@ std::string_view InterchangeTrimmed(std::string_view Text) {
   while (!Text.empty() && blank(Text.front())) Text.remove_prefix(1);
   while (!Text.empty() && blank(Text.back())) Text.remove_suffix(1);
   return Text;
+}
+
+std::optional<int32_t> InterchangeWholePixel(double Value) {
+  const double rounded = std::nearbyint(Value);
+  if (!(std::abs(rounded) <= std::numeric_limits<int32_t>::max())) return std::nullopt;
+  return static_cast<int32_t>(rounded);
 }
 
 bool ParseInterchangeNumber(std::string_view Text, double& Value) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,9 @@ void SaveInterchangeText(const std::string& Path, const std::string& Text);
 
 // The shortest text that reads back to the same double, "." as decimal mark in every locale.
 std::string InterchangeNumber(double Value);
+// A pixel coordinate rounded to a whole pixel (halves to even), as our calibration stores them;
+// none outside int32_t.
+std::optional<int32_t> InterchangeWholePixel(double Value);
 // Text without the blanks (space, tab, carriage return) at its ends.
 std::string_view InterchangeTrimmed(std::string_view Text);
 // A whole text read as a double ("." only, optional sign and exponent, blanks at the ends

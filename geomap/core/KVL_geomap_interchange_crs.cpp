@@ -12,7 +12,9 @@ std::optional<TInterchangeCrs> CrsOfEpsg(int64_t Code) {
   if (Code == 4326) return TInterchangeCrs{};
   for (const bool south : {false, true}) {
     const int64_t zone = Code - (south ? 32700 : 32600);
-    if (zone >= 1 && zone <= kUTMZoneCount) return TInterchangeCrs{static_cast<int32_t>(zone), south};
+    if (zone >= 1 && zone <= kUTMZoneCount) {
+      return TInterchangeCrs{static_cast<int32_t>(zone), south};
+    }
   }
   return std::nullopt;
 }
@@ -120,4 +122,19 @@ TInterchangeResult ApplyInterchangeCrs(const TInterchangeCrs& Crs, TCalibModel M
     Data.UTMSouth = Crs.South;
   }
   return InterchangeOk();
+}
+
+void StoreReadCalibration(const TCalibData& Data, TCalibModel Model, TGeoCalibration& Calib) {
+  const TCalibData before = Calib.CalibData();
+  const TCalibModel beforeModel = Calib.CalibModel();
+  Calib.SetCalibData(Data);
+  Calib.StoreCalibModel(Model);
+  try {
+    Calib.RecalcCalibration();
+  } catch (const EKVLError&) {
+    Calib.SetCalibData(before);
+    Calib.StoreCalibModel(beforeModel);
+    Calib.RecalcCalibration();
+    throw;
+  }
 }

@@ -1,6 +1,7 @@
 // The coordinate reference systems that interchange files name for our calibration points:
 // WGS 84 latitude and longitude (EPSG:4326) and the WGS 84 UTM zones (EPSG:32601 ... 32660
-// north, EPSG:32701 ... 32760 south). Nothing else is recognised, so nothing is guessed.
+// north, EPSG:32701 ... 32760 south). Nothing else is recognised, so nothing is guessed. Also
+// what the readers of calibration points share: storing the points they read.
 #pragma once
 
 #include <cstdint>
@@ -35,3 +36,8 @@ std::optional<TInterchangeCrs> ParseInterchangeCrs(std::string_view Definition);
 // UTM zone with another model is refused with a message naming the CRS at Line (Data unchanged).
 TInterchangeResult ApplyInterchangeCrs(const TInterchangeCrs& Crs, TCalibModel Model,
                                        int64_t Line, TCalibData& Data);
+
+// Stores Data and Model on Calib and recalculates. A fit error of the model (EKVLError, as from
+// RecalcCalibration; the conic fit can fail) propagates after Calib is restored and refitted as
+// it was.
+void StoreReadCalibration(const TCalibData& Data, TCalibModel Model, TGeoCalibration& Calib);

@@ -34,13 +34,6 @@ std::vector<std::string_view> Fields(std::string_view Line) {
   }
 }
 
-// A pixel coordinate rounded to a whole pixel (halves to even); none outside int32_t.
-std::optional<int32_t> WholePixel(double Value) {
-  const double rounded = std::nearbyint(Value);
-  if (!(std::abs(rounded) <= std::numeric_limits<int32_t>::max())) return std::nullopt;
-  return static_cast<int32_t>(rounded);
-}
-
 }  // namespace
 
 TInterchangeResult FormatPointsFile(const TGeoCalibration& Calib, std::string& Text) {
@@ -133,8 +126,8 @@ TInterchangeResult ReadPointsFile(std::string_view Text, TCalibModel Model,
       ++disabled;
       continue;
     }
-    const std::optional<int32_t> x = WholePixel(value[colPixelX]);
-    const std::optional<int32_t> y = WholePixel(-value[colPixelY]);
+    const std::optional<int32_t> x = InterchangeWholePixel(value[colPixelX]);
+    const std::optional<int32_t> y = InterchangeWholePixel(-value[colPixelY]);
     if (!x || !y) return InterchangeFailure(line, "pixel position out of range");
     if (points.size() == static_cast<std::size_t>(kMaxCalQuads)) {
       return InterchangeFailure(
@@ -154,20 +147,7 @@ TInterchangeResult ReadPointsFile(std::string_view Text, TCalibModel Model,
   data.NumCalQuads = static_cast<int32_t>(points.size());
   for (std::size_t i = 0; i < points.size(); ++i)
     data.CalQuads[static_cast<int>(i) + 1] = points[i];
-  const TCalibData before = Calib.CalibData();
-  const TCalibModel beforeModel = Calib.CalibModel();
-  Calib.SetCalibData(data);
-  Calib.StoreCalibModel(Model);
-  try {
-    Calib.RecalcCalibration();
-  } catch (const EKVLError&) {
-    // The points do not suit the model (the conic fit can fail): the calibration goes back to
-    // what it was and is refitted as before.
-    Calib.SetCalibData(before);
-    Calib.StoreCalibModel(beforeModel);
-    Calib.RecalcCalibration();
-    throw;
-  }
+  StoreReadCalibration(data, Model, Calib);
   TInterchangeResult result = InterchangeOk();
   result.Skipped = disabled;
   return result;

@@ -196,6 +196,9 @@ int WriteCalibration(const Options& options, TGeoCalibration& calib) {
   const TInterchangeResult written = FormatInterchangeCalibration(*options.outFormat, calib, text);
   if (!written) return OutputError(options, written.Message);
   SaveInterchangeText(options.out, text);
+  if (!written.Message.empty()) {
+    std::fprintf(stderr, "%s: %s: %s\n", kCommand, options.out.c_str(), written.Message.c_str());
+  }
   return kExitOk;
 }
 
