@@ -75,6 +75,27 @@ std::string_view InterchangeTrimmed(std::string_view Text) {
   return Text;
 }
 
+std::vector<std::string_view> InterchangeFields(std::string_view Line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = Line.find(',', start);
+    fields.push_back(InterchangeTrimmed(Line.substr(start, comma - start)));
+    if (comma == std::string_view::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+bool TInterchangeLines::Next(std::string_view& Line) {
+  if (FStart >= FText.size()) return false;
+  std::size_t end = FText.find('\n', FStart);
+  if (end == std::string_view::npos) end = FText.size();
+  Line = InterchangeTrimmed(FText.substr(FStart, end - FStart));
+  FStart = end + 1;
+  ++FNumber;
+  return true;
+}
+
 std::optional<int32_t> InterchangeWholePixel(double Value) {
   const double rounded = std::nearbyint(Value);
   if (!(std::abs(rounded) <= std::numeric_limits<int32_t>::max())) return std::nullopt;

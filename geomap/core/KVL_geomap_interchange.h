@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TInterchangeResult {
   bool Ok = false;
@@ -54,6 +55,24 @@ void SaveInterchangeText(const std::string& Path, const std::string& Text);
 
 // The shortest text that reads back to the same double, "." as decimal mark in every locale.
 std::string InterchangeNumber(double Value);
+// The comma-separated fields of Line, each without the blanks at its ends.
+std::vector<std::string_view> InterchangeFields(std::string_view Line);
+
+// The lines of a text one at a time, without the line end and the blanks at their ends.
+class TInterchangeLines {
+ public:
+  explicit TInterchangeLines(std::string_view Text) : FText(Text) {}
+  // The next line; false after the last.
+  bool Next(std::string_view& Line);
+  // 1-based number of the line Next gave last; 0 before the first.
+  int64_t Number() const { return FNumber; }
+
+ private:
+  std::string_view FText;
+  std::size_t FStart = 0;
+  int64_t FNumber = 0;
+};
+
 // A pixel coordinate rounded to a whole pixel (halves to even), as our calibration stores them;
 // none outside int32_t.
 std::optional<int32_t> InterchangeWholePixel(double Value);

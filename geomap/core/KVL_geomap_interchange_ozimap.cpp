@@ -41,17 +41,6 @@ std::string Fixed(double Value, std::optional<int> Decimals = std::nullopt) {
   return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-std::vector<std::string_view> Fields(std::string_view Line) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = Line.find(',', start);
-    fields.push_back(InterchangeTrimmed(Line.substr(start, comma - start)));
-    if (comma == std::string_view::npos) return fields;
-    start = comma + 1;
-  }
-}
-
 // |Degrees| as whole degrees and minutes with 8 decimals, carried so that minutes stay below 60.
 std::string DegreesMinutes(double Degrees) {
   constexpr int64_t kPerMinute = 100000000;
@@ -169,14 +158,10 @@ TInterchangeResult ReadOziMap(std::string_view Text, TGeoCalibration& Calib) {
   std::optional<TCalibModel> model;
   std::optional<TInterchangeCrs> grid;
   std::vector<TCalQuad> points;
-  int64_t line = 0;
-  std::size_t start = 0;
-  while (start < Text.size()) {
-    std::size_t end = Text.find('\n', start);
-    if (end == std::string_view::npos) end = Text.size();
-    const std::string_view content = InterchangeTrimmed(Text.substr(start, end - start));
-    start = end + 1;
-    ++line;
+  TInterchangeLines lines(Text);
+  std::string_view content;
+  while (lines.Next(content)) {
+    const int64_t line = lines.Number();
     if (line == 1) {
       if (content.substr(0, kHeader.size()) != kHeader) {
         return InterchangeFailure(line, "not an OziExplorer map file");
@@ -188,7 +173,7 @@ TInterchangeResult ReadOziMap(std::string_view Text, TGeoCalibration& Calib) {
       continue;
     }
     if (line == 5) {
-      const std::string_view name = Fields(content).front();
+      const std::string_view name = InterchangeFields(content).front();
       bool known = false;
       for (const TOziDatum& datum : kDatums) {
         if (datum.Name == name) {
@@ -199,7 +184,7 @@ TInterchangeResult ReadOziMap(std::string_view Text, TGeoCalibration& Calib) {
       if (!known) return InterchangeFailure(line, "datum \"" + std::string(name) + "\" not read");
       continue;
     }
-    const std::vector<std::string_view> fields = Fields(content);
+    const std::vector<std::string_view> fields = InterchangeFields(content);
     if (fields.front() == "Map Projection") {
       const std::string_view name = fields.size() > 1 ? fields[1] : std::string_view();
       const bool poly = fields.size() > 3 && fields[2] == "PolyCal" && fields[3] == "Yes";
@@ -255,7 +240,9 @@ TInterchangeResult ReadOziMap(std::string_view Text, TGeoCalibration& Calib) {
     }
     points.push_back(TCalQuad{*lat, *lon, *px, *py});
   }
-  if (line < 5) return InterchangeFailure(line, "the file ends before the datum line");
+  if (lines.Number() < 5) {
+    return InterchangeFailure(lines.Number(), "the file ends before the datum line");
+  }
   if (!model) return InterchangeFailure(0, "no projection line");
   if (points.empty()) return InterchangeFailure(0, "no calibration point");
   if (grid) {

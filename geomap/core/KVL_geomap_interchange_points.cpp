@@ -23,17 +23,6 @@ constexpr std::array<std::string_view, kColumnCount> kColumnNames = {"mapX", "ma
 
 bool IsPointModel(TCalibModel Model) { return Model >= cmBiquadraticPn && Model <= cmUTM; }
 
-std::vector<std::string_view> Fields(std::string_view Line) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = Line.find(',', start);
-    fields.push_back(InterchangeTrimmed(Line.substr(start, comma - start)));
-    if (comma == std::string_view::npos) return fields;
-    start = comma + 1;
-  }
-}
-
 }  // namespace
 
 TInterchangeResult FormatPointsFile(const TGeoCalibration& Calib, std::string& Text) {
@@ -69,14 +58,10 @@ TInterchangeResult ReadPointsFile(std::string_view Text, TCalibModel Model,
   std::optional<TInterchangeCrs> crs;
   int64_t crsLine = 0;
   int32_t disabled = 0;
-  int64_t line = 0;
-  std::size_t start = 0;
-  while (start < Text.size()) {
-    std::size_t end = Text.find('\n', start);
-    if (end == std::string_view::npos) end = Text.size();
-    const std::string_view content = InterchangeTrimmed(Text.substr(start, end - start));
-    start = end + 1;
-    ++line;
+  TInterchangeLines lines(Text);
+  std::string_view content;
+  while (lines.Next(content)) {
+    const int64_t line = lines.Number();
     if (content.substr(0, kCrsPrefix.size()) == kCrsPrefix && !crs) {
       const std::string_view definition = InterchangeTrimmed(content.substr(kCrsPrefix.size()));
       crs = ParseInterchangeCrs(definition);
@@ -91,7 +76,7 @@ TInterchangeResult ReadPointsFile(std::string_view Text, TCalibModel Model,
       continue;
     }
     if (content.empty() || content.front() == '#') continue;
-    const std::vector<std::string_view> fields = Fields(content);
+    const std::vector<std::string_view> fields = InterchangeFields(content);
     if (!haveHeader) {
       for (std::size_t f = 0; f < fields.size(); ++f) {
         for (std::size_t c = 0; c < kColumnCount; ++c) {
