@@ -94,7 +94,8 @@ TInterchangeResult FormatOziMap(const TGeoCalibration& Calib, std::string& Text)
   const TCalibModel model = Calib.CalibModel();
   if (model != cmEquiRect && model != cmBiquadraticPn && model != cmUTM) {
     const char* why = model == cmConicConformal
-                          ? ": the conic fit names no Lambert Conformal Conic parameters"
+                          ? ": its latitude grows linearly with the distance from the "
+                            "apex, Lambert Conformal Conic's does not"
                       : model == cmMillerCylindrical ? ": Miller's projection is not Mercator"
                                                      : "";
     return InterchangeFailure(0, std::string("calibration model \"") + CalibModelName(model) +

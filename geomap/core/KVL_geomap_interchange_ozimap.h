@@ -8,8 +8,9 @@
 //   cmEquiRect       Latitude/Longitude, PolyCal No
 //   cmBiquadraticPn  Latitude/Longitude, PolyCal Yes (the points fitted by a polynomial)
 //   cmUTM            (UTM) Universal Transverse Mercator, the points in grid coordinates
-// The others are refused: the conic fit has no standard parallels to name as Lambert Conformal
-// Conic parameters, Miller's cylinder is not Mercator, and cmParabolicIp holds lines.
+// The others are refused: our conic fit takes the latitude linear in the distance from the apex,
+// so no Lambert Conformal Conic parameters give the same map; Miller's cylinder is not Mercator;
+// cmParabolicIp holds lines.
 // Datums: gelWGS84 is "WGS 84", gelWGS72 "WGS 72"; another ellipsoid names no datum, so "WGS 84"
 // is written with a warning.
 #pragma once

@@ -118,7 +118,7 @@ TEST(OziMapTest, RefusesModelsItCannotNameAndWarnsOfTheDatum) {
     const char* message;
   };
   const Case cases[] = {
-      {cmConicConformal, 6, {400, 300}, "no Lambert Conformal Conic parameters"},
+      {cmConicConformal, 6, {400, 300}, "Lambert Conformal Conic's does not"},
       {cmMillerCylindrical, 6, {400, 300}, "not Mercator"},
       {cmEquiRect, 31, {400, 300}, "31 calibration points; a .map holds 30"},
       {cmEquiRect, 6, {0, 0}, "image size"},
