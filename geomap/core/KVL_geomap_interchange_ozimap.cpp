@@ -187,6 +187,8 @@ TInterchangeResult ReadOziMap(std::string_view Text, TGeoCalibration& Calib) {
     }
     const std::vector<std::string_view> fields = InterchangeFields(content);
     if (fields.front() == "Map Projection") {
+      // One projection for all points: a second line could give points read before another.
+      if (model) return InterchangeFailure(line, "a second projection line");
       const std::string_view name = fields.size() > 1 ? fields[1] : std::string_view();
       const bool poly = fields.size() > 3 && fields[2] == "PolyCal" && fields[3] == "Yes";
       if (name == kLatLong) {

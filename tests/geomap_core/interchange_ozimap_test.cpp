@@ -164,6 +164,7 @@ TEST(OziMapTest, RefusesBadFilesWithTheLineAtFault) {
       {head + "Pulkovo 1942\n" + latlong + p1, 5, "datum \"Pulkovo 1942\""},
       {head + "WGS 84\n" + "Map Projection,Mercator,PolyCal,No\n" + p1, 6, "\"Mercator\""},
       {head + "WGS 84\n" + p1 + latlong, 6, "before the projection line"},
+      {head + "WGS 84\n" + latlong + p1 + utm + p1, 8, "a second projection line"},
       {head + "WGS 84\n" + latlong + p1 + "Point02,xy,1,x,in, deg,48,0,N,16,0,E, grid, , , ,N\n" +
            p1,
        8, "not a pixel"},
