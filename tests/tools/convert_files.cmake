@@ -155,6 +155,13 @@ elseif(PART STREQUAL "gdal")
   expect_contains(bent.map "Map Projection,Latitude/Longitude,PolyCal,Yes,")
   expect_tool_output(COMMAND ${GDALINFO} bent.map MATCHES
     "\\(0,0\\) -> \\(10,50,0\\)\n[^\n]*\n +\\(40,0\\) -> \\(10\\.4,50,0\\)\n[^\n]*\n +\\(0,30\\) -> \\(10,49\\.7,0\\)\n[^\n]*\n +\\(40,30\\) -> \\(10\\.4,49\\.725,0\\)\n[^\n]*\n +\\(20,15\\) -> \\(10\\.2,49\\.85,0\\)\n[^\n]*\n +\\(10,20\\) -> \\(10\\.1,49\\.8,0\\)\n")
+  # A UTM map's points are grid coordinates: GDAL takes them in the zone's projection.
+  file(WRITE ${WORK}/utm.xml "<geomap sig=\"DURERodov\" id=\"u\" model=\"utm\" map=\"map40x30.jpg\">\n<utmzone>33</utmzone>\n<utmsouth>TRUE</utmsouth>\n<calquads npoints=\"3\">\n[5400000,500000,0,0] [5400000,500400,40,0] [5399700,500000,0,30]\n</calquads>\n</geomap>\n")
+  convert(0 "" utm.xml utm.map --size 40x30)
+  expect_tool_output(COMMAND ${GDALINFO} utm.map MATCHES
+    "Coordinate System is:\nPROJCRS"
+    "Upper Left  \\(  500000\\.000, 5400000\\.000\\) \\( 15d 0' 0\\.00\"E, 41d33' 5\\.99\"S\\)"
+    "Lower Right \\(  500400\\.000, 5399700\\.000\\)")
   # ogrinfo reads the same points and texts from our GPX and GeoJSON.
   convert(0 "" ${DATA}/landmarks.gpx marks.xml)
   convert(0 "" marks.xml marks.gpx)
