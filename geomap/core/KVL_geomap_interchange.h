@@ -2,6 +2,8 @@
 //
 //   KVL_geomap_interchange_worldfile.h  world files (.jgw, .bpw, .wld) of the affine models
 //   KVL_geomap_interchange_points.h     QGIS georeferencer .points files of the point models
+//   KVL_geomap_interchange_ozimap.h     OziExplorer .map files of the lat/long and UTM models
+//   KVL_geomap_interchange_crs.h        the EPSG CRSs that .points files name
 //   KVL_geomap_interchange_gpx.h        landmarks as GPX 1.1 waypoints
 //   KVL_geomap_interchange_geojson.h    landmarks as GeoJSON point features
 //
