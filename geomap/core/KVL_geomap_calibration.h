@@ -90,6 +90,8 @@ class TGeoCalibration {
   THemisphere UTMHemisphere() const { return FCalibData.UTMSouth ? hemiSouth : hemiNorth; }
   void SetEllipsoid(TGeoEllipsoid Value) { FCalibData.Ellipsoid = Value; }
 
+  // The size of the map image whose pixels the calibration measures.
+  TImageSize ImageSize() const { return FImage.MapImageSize(); }
   const TMatrix& GratMat() const { return *FGratMat; }
   const TCalibParams& Params() const { return FParams; }
 

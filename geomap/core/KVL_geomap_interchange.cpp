@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "KVL_bytestream.h"
@@ -67,10 +68,42 @@ std::string InterchangeNumber(double Value) {
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-bool ParseInterchangeNumber(std::string_view Text, double& Value) {
+std::string_view InterchangeTrimmed(std::string_view Text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   while (!Text.empty() && blank(Text.front())) Text.remove_prefix(1);
   while (!Text.empty() && blank(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
+std::vector<std::string_view> InterchangeFields(std::string_view Line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = Line.find(',', start);
+    fields.push_back(InterchangeTrimmed(Line.substr(start, comma - start)));
+    if (comma == std::string_view::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+bool TInterchangeLines::Next(std::string_view& Line) {
+  if (FStart >= FText.size()) return false;
+  std::size_t end = FText.find('\n', FStart);
+  if (end == std::string_view::npos) end = FText.size();
+  Line = InterchangeTrimmed(FText.substr(FStart, end - FStart));
+  FStart = end + 1;
+  ++FNumber;
+  return true;
+}
+
+std::optional<int32_t> InterchangeWholePixel(double Value) {
+  const double rounded = std::nearbyint(Value);
+  if (!(std::abs(rounded) <= std::numeric_limits<int32_t>::max())) return std::nullopt;
+  return static_cast<int32_t>(rounded);
+}
+
+bool ParseInterchangeNumber(std::string_view Text, double& Value) {
+  Text = InterchangeTrimmed(Text);
   // from_chars takes no "+"; a sign before a second sign is not a number.
   if (Text.size() > 1 && Text.front() == '+' && Text[1] != '-') Text.remove_prefix(1);
   double parsed = 0.0;

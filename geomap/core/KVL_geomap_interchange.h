@@ -2,6 +2,8 @@
 //
 //   KVL_geomap_interchange_worldfile.h  world files (.jgw, .bpw, .wld) of the affine models
 //   KVL_geomap_interchange_points.h     QGIS georeferencer .points files of the point models
+//   KVL_geomap_interchange_ozimap.h     OziExplorer .map files of the lat/long and UTM models
+//   KVL_geomap_interchange_crs.h        the EPSG CRSs that .points files name
 //   KVL_geomap_interchange_gpx.h        landmarks as GPX 1.1 waypoints
 //   KVL_geomap_interchange_geojson.h    landmarks as GeoJSON point features
 //
@@ -12,8 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // An interchange read or write either succeeds whole or fails with one message.
 enum class TInterchangeStatus : uint8_t { Ok, Failed };
@@ -66,6 +70,29 @@ void SaveInterchangeText(const std::string& Path, const std::string& Text);
 
 // The shortest text that reads back to the same double, "." as decimal mark in every locale.
 std::string InterchangeNumber(double Value);
+// The comma-separated fields of Line, each without the blanks at its ends.
+std::vector<std::string_view> InterchangeFields(std::string_view Line);
+
+// The lines of a text one at a time, without the line end and the blanks at their ends.
+class TInterchangeLines {
+ public:
+  explicit TInterchangeLines(std::string_view Text) : FText(Text) {}
+  // The next line; false after the last.
+  bool Next(std::string_view& Line);
+  // 1-based number of the line Next gave last; 0 before the first.
+  int64_t Number() const { return FNumber; }
+
+ private:
+  std::string_view FText;
+  std::size_t FStart = 0;
+  int64_t FNumber = 0;
+};
+
+// A pixel coordinate rounded to a whole pixel (halves to even), as our calibration stores them;
+// none outside int32_t.
+std::optional<int32_t> InterchangeWholePixel(double Value);
+// Text without the blanks (space, tab, carriage return) at its ends.
+std::string_view InterchangeTrimmed(std::string_view Text);
 // A whole text read as a double ("." only, optional sign and exponent, blanks at the ends
 // ignored); false for anything else, and for values that are not finite.
 bool ParseInterchangeNumber(std::string_view Text, double& Value);

@@ -2,6 +2,7 @@
 
 #include "KVL_geomap_interchange_geojson.h"
 #include "KVL_geomap_interchange_gpx.h"
+#include "KVL_geomap_interchange_ozimap.h"
 #include "KVL_geomap_interchange_points.h"
 #include "KVL_geomap_interchange_worldfile.h"
 #include "KVL_stringl.h"
@@ -34,6 +35,7 @@ TInterchangeContent InterchangeContent(TInterchangeFormat Format) {
   switch (Format) {
     case TInterchangeFormat::Points:
     case TInterchangeFormat::WorldFile:
+    case TInterchangeFormat::OziMap:
       break;
     case TInterchangeFormat::Gpx:
     case TInterchangeFormat::GeoJson:
@@ -54,6 +56,8 @@ TInterchangeResult ReadInterchangeCalibration(TInterchangeFormat Format, std::st
       if (read) read = CalibrationFromWorldFile(world, Image, Model, Calib);
       return read;
     }
+    case TInterchangeFormat::OziMap:
+      return ReadOziMap(Text, Calib);
     case TInterchangeFormat::Gpx:
     case TInterchangeFormat::GeoJson:
       break;
@@ -72,6 +76,8 @@ TInterchangeResult FormatInterchangeCalibration(TInterchangeFormat Format,
       if (written) Text = FormatWorldFile(world);
       return written;
     }
+    case TInterchangeFormat::OziMap:
+      return FormatOziMap(Calib, Text);
     case TInterchangeFormat::Gpx:
     case TInterchangeFormat::GeoJson:
       break;
@@ -88,6 +94,7 @@ TInterchangeResult ReadInterchangeLandmarks(TInterchangeFormat Format, std::stri
       return ReadGeoJson(Text, Store);
     case TInterchangeFormat::Points:
     case TInterchangeFormat::WorldFile:
+    case TInterchangeFormat::OziMap:
       break;
   }
   return OtherContent(Format);
@@ -102,6 +109,7 @@ TInterchangeResult FormatInterchangeLandmarks(TInterchangeFormat Format,
       return FormatGeoJson(Store, Text);
     case TInterchangeFormat::Points:
     case TInterchangeFormat::WorldFile:
+    case TInterchangeFormat::OziMap:
       break;
   }
   return OtherContent(Format);

@@ -11,7 +11,7 @@
 #include "KVL_geomap_interchange.h"
 #include "KVL_geomap_landmarks.h"
 
-enum class TInterchangeFormat { Points, WorldFile, Gpx, GeoJson };
+enum class TInterchangeFormat { Points, WorldFile, OziMap, Gpx, GeoJson };
 
 // What a format holds: a calibration or landmarks, never both.
 enum class TInterchangeContent { Calibration, Landmarks };
@@ -29,6 +29,7 @@ struct TInterchangeExtension {
 inline constexpr TInterchangeFormatInfo kInterchangeFormats[] = {
     {TInterchangeFormat::Points, "Calibration points"},
     {TInterchangeFormat::WorldFile, "World files"},
+    {TInterchangeFormat::OziMap, "OziExplorer maps"},
     {TInterchangeFormat::Gpx, "GPX"},
     {TInterchangeFormat::GeoJson, "GeoJSON"},
 };
@@ -37,7 +38,8 @@ inline constexpr TInterchangeFormatInfo kInterchangeFormats[] = {
 inline constexpr TInterchangeExtension kInterchangeExtensions[] = {
     {"points", TInterchangeFormat::Points},  {"jgw", TInterchangeFormat::WorldFile},
     {"bpw", TInterchangeFormat::WorldFile},  {"wld", TInterchangeFormat::WorldFile},
-    {"gpx", TInterchangeFormat::Gpx},        {"geojson", TInterchangeFormat::GeoJson},
+    {"map", TInterchangeFormat::OziMap},     {"gpx", TInterchangeFormat::Gpx},
+    {"geojson", TInterchangeFormat::GeoJson},
     {"json", TInterchangeFormat::GeoJson},
 };
 
@@ -52,8 +54,9 @@ TInterchangeContent InterchangeContent(TInterchangeFormat Format);
 
 // The reader and the writer of Format. A calibration is read as ReadPointsFile and
 // CalibrationFromWorldFile read it: Model is the model it gets, Image the map image size that a
-// world file needs (it holds none). A format of the other content is refused, Calib or Store
-// unchanged.
+// world file needs (it holds none); a .map names its own model (Model is not used). A format of
+// the other content is refused, Calib or Store unchanged. A writer's warning comes back in the
+// Message of a successful result.
 TInterchangeResult ReadInterchangeCalibration(TInterchangeFormat Format, std::string_view Text,
                                               TImageSize Image, TCalibModel Model,
                                               TGeoCalibration& Calib);

@@ -2,47 +2,24 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <vector>
 
+#include "KVL_geomap_interchange_crs.h"
 #include "KVL_stringl.h"
 
 namespace {
 
 constexpr const char* kHeader = "mapX,mapY,pixelX,pixelY,enable";
+constexpr std::string_view kCrsPrefix = "#CRS:";
+// A CRS definition quoted in a message is cut here: a WKT runs to kilobytes.
+constexpr std::size_t kQuotedCrsLength = 60;
 enum TColumn : std::size_t { colMapX, colMapY, colPixelX, colPixelY, colEnable, kColumnCount };
 constexpr std::array<std::string_view, kColumnCount> kColumnNames = {"mapX", "mapY", "pixelX",
                                                                      "pixelY", "enable"};
 
 bool IsPointModel(TCalibModel Model) { return Model >= cmBiquadraticPn && Model <= cmUTM; }
-
-std::string_view Trimmed(std::string_view Text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!Text.empty() && blank(Text.front())) Text.remove_prefix(1);
-  while (!Text.empty() && blank(Text.back())) Text.remove_suffix(1);
-  return Text;
-}
-
-std::vector<std::string_view> Fields(std::string_view Line) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = Line.find(',', start);
-    fields.push_back(Trimmed(Line.substr(start, comma - start)));
-    if (comma == std::string_view::npos) return fields;
-    start = comma + 1;
-  }
-}
-
-// A pixel coordinate rounded to a whole pixel (halves to even); none outside int32_t.
-std::optional<int32_t> WholePixel(double Value) {
-  const double rounded = std::nearbyint(Value);
-  if (!(std::abs(rounded) <= std::numeric_limits<int32_t>::max())) return std::nullopt;
-  return static_cast<int32_t>(rounded);
-}
 
 }  // namespace
 
@@ -53,7 +30,11 @@ TInterchangeResult FormatPointsFile(const TGeoCalibration& Calib, std::string& T
                                      "\" has no calibration points to write");
   }
   const TCalibData& data = Calib.CalibData();
-  std::string text = std::string(kHeader) + '\n';
+  std::string text;
+  if (const std::optional<TInterchangeCrs> crs = CrsOfCalibration(Calib)) {
+    text = std::string(kCrsPrefix) + ' ' + crs->Name() + '\n';
+  }
+  text += std::string(kHeader) + '\n';
   for (int i = 1; i <= data.NumCalQuads; ++i) {
     const TCalQuad& q = data.CalQuads[i];
     text += InterchangeNumber(q.Longitude) + ',' + InterchangeNumber(q.Latitude) + ',' +
@@ -72,17 +53,28 @@ TInterchangeResult ReadPointsFile(std::string_view Text, TCalibModel Model,
   std::array<std::optional<std::size_t>, kColumnCount> column{};
   bool haveHeader = false;
   std::vector<TCalQuad> points;
+  std::optional<TInterchangeCrs> crs;
+  int64_t crsLine = 0;
   int32_t disabled = 0;
-  int64_t line = 0;
-  std::size_t start = 0;
-  while (start < Text.size()) {
-    std::size_t end = Text.find('\n', start);
-    if (end == std::string_view::npos) end = Text.size();
-    const std::string_view content = Trimmed(Text.substr(start, end - start));
-    start = end + 1;
-    ++line;
+  TInterchangeLines lines(Text);
+  std::string_view content;
+  while (lines.Next(content)) {
+    const int64_t line = lines.Number();
+    if (content.substr(0, kCrsPrefix.size()) == kCrsPrefix && !crs) {
+      const std::string_view definition = InterchangeTrimmed(content.substr(kCrsPrefix.size()));
+      crs = ParseInterchangeCrs(definition);
+      if (!crs) {
+        const bool cut = definition.size() > kQuotedCrsLength;
+        return InterchangeFailure(
+            line, "the CRS \"" + std::string(definition.substr(0, kQuotedCrsLength)) +
+                      (cut ? "...\"" : "\"") +
+                      " is not one we read (EPSG:4326 or a WGS 84 UTM zone)");
+      }
+      crsLine = line;
+      continue;
+    }
     if (content.empty() || content.front() == '#') continue;
-    const std::vector<std::string_view> fields = Fields(content);
+    const std::vector<std::string_view> fields = InterchangeFields(content);
     if (!haveHeader) {
       for (std::size_t f = 0; f < fields.size(); ++f) {
         for (std::size_t c = 0; c < kColumnCount; ++c) {
@@ -117,8 +109,8 @@ TInterchangeResult ReadPointsFile(std::string_view Text, TCalibModel Model,
       ++disabled;
       continue;
     }
-    const std::optional<int32_t> x = WholePixel(value[colPixelX]);
-    const std::optional<int32_t> y = WholePixel(-value[colPixelY]);
+    const std::optional<int32_t> x = InterchangeWholePixel(value[colPixelX]);
+    const std::optional<int32_t> y = InterchangeWholePixel(-value[colPixelY]);
     if (!x || !y) return InterchangeFailure(line, "pixel position out of range");
     if (points.size() == static_cast<std::size_t>(kMaxCalQuads)) {
       return InterchangeFailure(
@@ -130,24 +122,15 @@ TInterchangeResult ReadPointsFile(std::string_view Text, TCalibModel Model,
   if (points.empty()) return InterchangeFailure(0, "no enabled calibration point");
 
   TCalibData data = Calib.CalibData();
+  if (crs) {
+    const TInterchangeResult fits = ApplyInterchangeCrs(*crs, Model, crsLine, data);
+    if (!fits) return fits;
+  }
   data.NumCalLines = 0;
   data.NumCalQuads = static_cast<int32_t>(points.size());
   for (std::size_t i = 0; i < points.size(); ++i)
     data.CalQuads[static_cast<int>(i) + 1] = points[i];
-  const TCalibData before = Calib.CalibData();
-  const TCalibModel beforeModel = Calib.CalibModel();
-  Calib.SetCalibData(data);
-  Calib.StoreCalibModel(Model);
-  try {
-    Calib.RecalcCalibration();
-  } catch (const EKVLError&) {
-    // The points do not suit the model (the conic fit can fail): the calibration goes back to
-    // what it was and is refitted as before.
-    Calib.SetCalibData(before);
-    Calib.StoreCalibModel(beforeModel);
-    Calib.RecalcCalibration();
-    throw;
-  }
+  StoreReadCalibration(data, Model, Calib);
   TInterchangeResult result = InterchangeOk();
   result.Skipped = disabled;
   return result;

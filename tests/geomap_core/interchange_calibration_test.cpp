@@ -145,6 +145,7 @@ TEST(PointsFileTest, WritesLongitudeLatitudeAndPixelYUpwards) {
   std::string text;
   ASSERT_TRUE(FormatPointsFile(calib, text));
   EXPECT_EQ(text,
+            "#CRS: EPSG:4326\n"
             "mapX,mapY,pixelX,pixelY,enable\n"
             "16.5,48.25,10,-20,1\n"
             "-3,-0.125,0,0,1\n"
@@ -200,6 +201,65 @@ TEST(PointsFileTest, UtmPointsRoundTripWithColumnsInAnyOrder) {
   EXPECT_EQ(reordered.CalibData().CalQuads[1], calib.CalibData().CalQuads[3]);
 }
 
+// The CRS line is written only where an EPSG code names the points exactly.
+TEST(PointsFileTest, WritesTheCrsLineOfWgs84Points) {
+  struct Case {
+    TCalibModel model;
+    TGeoEllipsoid ellipsoid;
+    bool south;
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {cmEquiRect, gelWGS84, false, "#CRS: EPSG:4326"},
+      {cmBiquadraticPn, gelWGS84, false, "#CRS: EPSG:4326"},
+      {cmEquiRect, gelBess41, false, "mapX,mapY,pixelX,pixelY,enable"},
+      {cmUTM, gelWGS84, false, "#CRS: EPSG:32633"},
+      {cmUTM, gelWGS84, true, "#CRS: EPSG:32733"},
+      {cmUTM, gelClrk66, false, "mapX,mapY,pixelX,pixelY,enable"},
+  };
+  for (const Case& k : cases) {
+    TSizedCalibration calib({100, 100});
+    calib.SetUTMZone(33);
+    calib.SetUTMHemisphere(k.south ? hemiSouth : hemiNorth);
+    calib.SetEllipsoid(k.ellipsoid);
+    SetPoints(calib, k.model, {{10, 16, 0, 0}, {10, 17, 100, 0}, {9, 16, 0, 100}});
+    std::string text;
+    ASSERT_TRUE(FormatPointsFile(calib, text));
+    EXPECT_EQ(text.substr(0, text.find('\n')), k.firstLine) << CalibModelName(k.model);
+  }
+}
+
+TEST(PointsFileTest, ReadsTheCrsLineIntoTheEllipsoidAndZone) {
+  const std::string points = "mapX,mapY,pixelX,pixelY\n1,2,0,0\n2,2,100,0\n1,1,0,-100\n";
+  struct Case {
+    std::string crs;
+    TCalibModel model;
+    int32_t zone;  // 5: the zone set before, kept
+    bool south;
+  };
+  const Case cases[] = {
+      {"#CRS: EPSG:4326", cmEquiRect, 5, false},
+      {"#CRS: epsg:32733", cmUTM, 33, true},
+      {"#CRS: PROJCRS[\"WGS 84 / UTM zone 33N\",BASEGEOGCRS[\"WGS 84\",ID[\"EPSG\",4326]],"
+       "CONVERSION[\"UTM zone 33N\",ID[\"EPSG\",16033]],ID[\"EPSG\",32633]]",
+       cmUTM, 33, false},
+      {"#CRS: PROJCS[\"x\",GEOGCS[\"WGS 84\",AUTHORITY[\"EPSG\",\"4326\"]],"
+       "AUTHORITY[\"EPSG\",\"32731\"]]",
+       cmUTM, 31, true},
+      {"#CRS: PROJCRS[\"WGS 84 / UTM zone 7S\",BASEGEOGCRS[\"WGS 84\"]]", cmUTM, 7, true},
+  };
+  for (const Case& k : cases) {
+    TSizedCalibration calib({100, 100});
+    calib.SetUTMZone(5);
+    calib.SetEllipsoid(gelBess41);
+    const TInterchangeResult result = ReadPointsFile(k.crs + "\n" + points, k.model, calib);
+    ASSERT_TRUE(result) << k.crs << ": " << result.Message;
+    EXPECT_EQ(calib.CalibData().Ellipsoid, gelWGS84) << k.crs;
+    EXPECT_EQ(calib.CalibData().UTMZone, k.zone) << k.crs;
+    EXPECT_EQ(calib.CalibData().UTMSouth, k.south) << k.crs;
+  }
+}
+
 TEST(PointsFileTest, RefusesWhatItCannotHoldAndBadFiles) {
   std::string many = "mapX,mapY,pixelX,pixelY\n";
   for (int i = 0; i <= kMaxCalQuads; ++i) many += "10,50," + std::to_string(i) + ",-1\n";
@@ -219,6 +279,15 @@ TEST(PointsFileTest, RefusesWhatItCannotHoldAndBadFiles) {
       {"mapX,mapY,pixelX,pixelY\n1,2,3e10,-4\n", cmEquiRect, 2, "out of range"},
       {many, cmEquiRect, kMaxCalQuads + 2, "more than 200"},
       {"mapX,mapY,pixelX,pixelY\n1,2,3,-4\n", cmParabolicIp, 0, "does not take calibration"},
+      {"# QGIS\n#CRS: EPSG:3857\nmapX,mapY,pixelX,pixelY\n1,2,3,-4\n", cmEquiRect, 2,
+       "the CRS \"EPSG:3857\" is not one we read"},
+      {"#CRS: GEOGCRS[\"GGRS87\",ID[\"EPSG\",4121]]\nmapX,mapY,pixelX,pixelY\n", cmEquiRect, 1,
+       "\"GEOGCRS[\"GGRS87\""},
+      {"#CRS: EPSG:32661\nmapX,mapY,pixelX,pixelY\n1,2,3,-4\n", cmUTM, 1, "\"EPSG:32661\""},
+      {"#CRS: EPSG:4326\nmapX,mapY,pixelX,pixelY\n1,2,3,-4\n", cmUTM, 1,
+       "EPSG:4326 holds latitudes and longitudes"},
+      {"#CRS: EPSG:32633\nmapX,mapY,pixelX,pixelY\n1,2,3,-4\n", cmEquiRect, 1,
+       "EPSG:32633 holds UTM coordinates"},
   };
   for (const Case& k : cases) {
     TSizedCalibration calib({10, 10});

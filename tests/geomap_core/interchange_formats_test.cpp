@@ -20,6 +20,7 @@ TEST(InterchangeFormatsTest, ExtensionNamesTheFormatInAnyCase) {
       {"MAP.JGW", F::WorldFile},
       {"a/b.c/map.Bpw", F::WorldFile},
       {"map.wld", F::WorldFile},
+      {"valley.MAP", F::OziMap},
       {"huts.gpx", F::Gpx},
       {".gpx", F::Gpx},
       {"huts.GeoJSON", F::GeoJson},
@@ -41,6 +42,7 @@ TEST(InterchangeFormatsTest, ExtensionNamesTheFormatInAnyCase) {
 TEST(InterchangeFormatsTest, CalibrationFormatsAndLandmarkFormatsStayApart) {
   EXPECT_EQ(InterchangeContent(F::Points), TInterchangeContent::Calibration);
   EXPECT_EQ(InterchangeContent(F::WorldFile), TInterchangeContent::Calibration);
+  EXPECT_EQ(InterchangeContent(F::OziMap), TInterchangeContent::Calibration);
   EXPECT_EQ(InterchangeContent(F::Gpx), TInterchangeContent::Landmarks);
   EXPECT_EQ(InterchangeContent(F::GeoJson), TInterchangeContent::Landmarks);
 }

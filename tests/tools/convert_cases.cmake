@@ -12,6 +12,8 @@ geomap_case(convert_model_from_xml ARGS convert a.xml b.jgw --model utm INPUT ""
   STATUS 2 STDERR "--model, --zone, --south and --ellipsoid go with a world file")
 geomap_case(convert_world_needs_size ARGS convert a.jgw b.xml INPUT "" OUTPUT "" STATUS 2
   STDERR "give --size WxH")
+geomap_case(convert_map_names_its_model ARGS convert a.map b.xml --model utm --zone 3 INPUT ""
+  OUTPUT "" STATUS 2 STDERR "a \\.map names its own projection and datum")
 geomap_case(convert_utm_needs_zone ARGS convert a.points b.xml --model utm INPUT "" OUTPUT ""
   STATUS 2 STDERR "--model utm needs --zone")
 geomap_case(convert_missing_input ARGS convert no-such-file.gpx b.xml INPUT "" OUTPUT ""

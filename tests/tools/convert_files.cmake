@@ -139,6 +139,29 @@ elseif(PART STREQUAL "gdal")
     "Lower Right \\(  10\\.4000000,  49\\.7000000\\)"
     # GDAL's origin is the upper-left corner of the image: C and F less half a pixel.
     "GeoTransform =\n +(9\\.99999999[0-9]*|10), 0\\.01(0000000[0-9]*)?, [^\n]*\n +(49\\.99999999[0-9]*|50), ")
+  # gdalinfo reads our .map beside the JPEG: the affine points as a geotransform with the same
+  # corners, the points of a bent map as GCPs equal to ours, and reading the .map back gives our
+  # calibration file again.
+  convert(0 "" ${DATA}/equirect.xml map40x30.map --size 40x30)
+  expect_tool_output(COMMAND ${GDALINFO} map40x30.map MATCHES
+    "Driver: MAP/OziExplorer"
+    "ID\\[\"EPSG\",4326\\]"
+    "Upper Left  \\(  10\\.0000000,  50\\.0000000\\)"
+    "Lower Right \\(  10\\.4000000,  49\\.7000000\\)")
+  convert(0 "" map40x30.map back.xml --id town)
+  expect_contains(back.xml "\n${equirect_quads}\n")
+  file(WRITE ${WORK}/bent.xml "<geomap sig=\"DURERodov\" id=\"bent\" model=\"biquadraticpn\" map=\"map40x30.jpg\">\n<calquads npoints=\"6\">\n[50,10,0,0] [50,10.4,40,0] [49.7,10,0,30] [49.725,10.4,40,30] [49.85,10.2,20,15] [49.8,10.1,10,20]\n</calquads>\n</geomap>\n")
+  convert(0 "" bent.xml bent.map --size 40x30)
+  expect_contains(bent.map "Map Projection,Latitude/Longitude,PolyCal,Yes,")
+  expect_tool_output(COMMAND ${GDALINFO} bent.map MATCHES
+    "\\(0,0\\) -> \\(10,50,0\\)\n[^\n]*\n +\\(40,0\\) -> \\(10\\.4,50,0\\)\n[^\n]*\n +\\(0,30\\) -> \\(10,49\\.7,0\\)\n[^\n]*\n +\\(40,30\\) -> \\(10\\.4,49\\.725,0\\)\n[^\n]*\n +\\(20,15\\) -> \\(10\\.2,49\\.85,0\\)\n[^\n]*\n +\\(10,20\\) -> \\(10\\.1,49\\.8,0\\)\n")
+  # A UTM map's points are grid coordinates: GDAL takes them in the zone's projection.
+  file(WRITE ${WORK}/utm.xml "<geomap sig=\"DURERodov\" id=\"u\" model=\"utm\" map=\"map40x30.jpg\">\n<utmzone>33</utmzone>\n<utmsouth>TRUE</utmsouth>\n<calquads npoints=\"3\">\n[5400000,500000,0,0] [5400000,500400,40,0] [5399700,500000,0,30]\n</calquads>\n</geomap>\n")
+  convert(0 "" utm.xml utm.map --size 40x30)
+  expect_tool_output(COMMAND ${GDALINFO} utm.map MATCHES
+    "Coordinate System is:\nPROJCRS"
+    "Upper Left  \\(  500000\\.000, 5400000\\.000\\) \\( 15d 0' 0\\.00\"E, 41d33' 5\\.99\"S\\)"
+    "Lower Right \\(  500400\\.000, 5399700\\.000\\)")
   # ogrinfo reads the same points and texts from our GPX and GeoJSON.
   convert(0 "" ${DATA}/landmarks.gpx marks.xml)
   convert(0 "" marks.xml marks.gpx)

@@ -108,7 +108,8 @@ std::optional<int> CheckOptions(Options& options) {
   const std::optional<TInterchangeContent> in = ContentOf(options.inFormat);
   const std::optional<TInterchangeContent> out = ContentOf(options.outFormat);
   if (!in && !out) {
-    return UsageError(kCommand, "one of the files must be a world file, .points, .gpx or .geojson");
+    return UsageError(kCommand,
+                      "one of the files must be a world file, .points, .map, .gpx or .geojson");
   }
   if (in && out && in != out) {
     return UsageError(kCommand, "a calibration and landmarks cannot be converted into each other");
@@ -118,6 +119,10 @@ std::optional<int> CheckOptions(Options& options) {
     return UsageError(kCommand,
                       "--model, --zone, --south and --ellipsoid go with a world file or "
                       ".points input");
+  }
+  if (options.inFormat == TInterchangeFormat::OziMap && options.model.Given()) {
+    return UsageError(kCommand, "a .map names its own projection and datum: no --model, --zone, "
+                                "--south or --ellipsoid");
   }
   if (const std::optional<int> status = CheckModelOptions(kCommand, options.model)) return status;
   if (options.inFormat == TInterchangeFormat::WorldFile && options.size.Width == 0) {
@@ -196,6 +201,9 @@ int WriteCalibration(const Options& options, TGeoCalibration& calib) {
   const TInterchangeResult written = FormatInterchangeCalibration(*options.outFormat, calib, text);
   if (!written) return OutputError(options, written.Message);
   SaveInterchangeText(options.out, text);
+  if (!written.Message.empty()) {
+    std::fprintf(stderr, "%s: %s: %s\n", kCommand, options.out.c_str(), written.Message.c_str());
+  }
   return kExitOk;
 }
 

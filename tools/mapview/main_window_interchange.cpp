@@ -95,6 +95,10 @@ bool MapViewWindow::ExportCalibration(const QString& Path) {
     result = FormatInterchangeCalibration(*kind, FMap->Calibration(), text);
     if (result) SaveInterchangeText(Path.toStdString(), text);
   });
+  if (ran && result && !result.Message.empty()) {
+    QMessageBox::warning(this, title,
+                         tr("\"%1\": %2").arg(Path, QString::fromStdString(result.Message)));
+  }
   return ran && Report(this, title, Path, result);
 }
 
@@ -129,6 +133,10 @@ bool MapViewWindow::ExportLandmarks(const QString& Path) {
     result = FormatInterchangeLandmarks(*kind, store, text);
     if (result) SaveInterchangeText(Path.toStdString(), text);
   });
+  if (ran && result && !result.Message.empty()) {
+    QMessageBox::warning(this, title,
+                         tr("\"%1\": %2").arg(Path, QString::fromStdString(result.Message)));
+  }
   return ran && Report(this, title, Path, result);
 }
 
