@@ -30,7 +30,9 @@ enum class TInterchangeStatus : uint8_t { Ok, Failed };
 struct TInterchangeResult {
   bool Ok = false;
   int64_t Line = 0;     // 1-based line of the first problem; 0 when none or not known
-  std::string Message;  // what is wrong, naming the line or element; empty on success
+  // What is wrong, naming the line or element; on success empty, or a warning where a writer
+  // says so (a .map file written for WGS 84 in place of another datum).
+  std::string Message;
   int32_t Skipped = 0;  // entries passed over on purpose: disabled points, non-point features
 
   // Told by Ok, so that the readers that set Ok keep one fact.
