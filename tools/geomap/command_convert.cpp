@@ -192,19 +192,24 @@ std::optional<int> ReadCalibration(const Options& options, TGeoCalibration& cali
   return std::nullopt;
 }
 
-int WriteCalibration(const Options& options, TGeoCalibration& calib) {
-  if (!options.outFormat) {
-    SaveCalDataAsXML(calib, options.out, options.id);
-    return kExitOk;
-  }
-  std::string text;
-  const TInterchangeResult written = FormatInterchangeCalibration(*options.outFormat, calib, text);
+// Saves a text a writer produced; a writer's warning goes to stderr.
+int SaveWritten(const Options& options, const TInterchangeResult& written,
+                const std::string& text) {
   if (!written) return OutputError(options, written.Message);
   SaveInterchangeText(options.out, text);
   if (!written.Message.empty()) {
     std::fprintf(stderr, "%s: %s: %s\n", kCommand, options.out.c_str(), written.Message.c_str());
   }
   return kExitOk;
+}
+
+int WriteCalibration(const Options& options, TGeoCalibration& calib) {
+  if (!options.outFormat) {
+    SaveCalDataAsXML(calib, options.out, options.id);
+    return kExitOk;
+  }
+  std::string text;
+  return SaveWritten(options, FormatInterchangeCalibration(*options.outFormat, calib, text), text);
 }
 
 int ConvertCalibration(const Options& options) {
@@ -245,10 +250,7 @@ int ConvertLandMarks(const Options& options) {
     return kExitOk;
   }
   std::string text;
-  const TInterchangeResult written = FormatInterchangeLandmarks(*options.outFormat, store, text);
-  if (!written) return OutputError(options, written.Message);
-  SaveInterchangeText(options.out, text);
-  return kExitOk;
+  return SaveWritten(options, FormatInterchangeLandmarks(*options.outFormat, store, text), text);
 }
 
 }  // namespace
