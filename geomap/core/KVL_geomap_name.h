@@ -16,6 +16,15 @@ class TNameSource {
 // text of its own, or the control's name read through its source.
 class TRoomName {
  public:
+  TRoomName() = default;
+  // A copy is no room of the control's: it keeps the name as it is now, and may outlive the
+  // control whose name it read.
+  TRoomName(const TRoomName& Other) : FOwn(Other.Text()) {}
+  TRoomName& operator=(const TRoomName& Other) {
+    Set(Other.Text());
+    return *this;
+  }
+
   std::string Text() const { return FSource ? FSource->Name() : FOwn; }
   // A name of the room's own, in place of any source.
   void Set(const std::string& Name) {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "KVL_bytestream.h"
 #include "KVL_geomap.h"
@@ -67,6 +68,21 @@ TEST(GeoMapName, AFormNamesTheControlAfterConstructingIt) {
             "Component \"geoMap\": Cannot resize the map: there is no map image");
   EXPECT_EQ(MessageOf([&] { ui.geoMap->LandMark(1); }),
             "Component \"geoMap\": landmark index 1 is outside 1 ... 0");
+}
+
+// A copy of the control's landmark list is the application's: it keeps the name it had and does
+// not read it from a control that may be gone (ASan sees a read of the destroyed control).
+TEST(GeoMapName, ACopiedLandmarkListKeepsTheNameAfterTheControlIsGone) {
+  std::unique_ptr<TLandMarkStore> copy;
+  {
+    TGeoMap map;
+    map.setObjectName("GeoMap1");
+    copy = std::make_unique<TLandMarkStore>(map.LandMarks());
+    map.setObjectName("Renamed");
+  }
+  EXPECT_EQ(copy->Name(), "GeoMap1");
+  EXPECT_EQ(MessageOf([&] { copy->LandMark(1); }),
+            "Component \"GeoMap1\": landmark index 1 is outside 1 ... 0");
 }
 
 }  // namespace
