@@ -51,6 +51,7 @@ class TGeoMap : public QWidget {
   Q_PROPERTY(bool ConfinePanToMapImage READ ConfinePanToMapImage WRITE setConfinePanToMapImage)
   Q_PROPERTY(QString EmptyMsg READ emptyMsg WRITE setEmptyMsg)
   Q_PROPERTY(GeoMapQt::TFrameStyle FrameStyle READ frameStyle WRITE setFrameStyle)
+  Q_PROPERTY(qlonglong MaxMapPixels READ maxMapPixels WRITE setMaxMapPixels)
   Q_PROPERTY(double GratLineDist READ GratLineDist WRITE setGratLineDist)
   Q_PROPERTY(int UTMGridDist READ UTMGridDist WRITE setUTMGridDist)
   Q_PROPERTY(int UTMZone READ UTMZone WRITE setUTMZone)
@@ -62,6 +63,7 @@ class TGeoMap : public QWidget {
   static constexpr int32_t kZoomHistorySize = TMapViewport::kZoomHistorySize;
   static constexpr double kMinMagnification = TMapViewport::kMinMagnification;
   static constexpr double kMaxMagnification = TMapViewport::kMaxMagnification;
+  static constexpr int64_t kDefaultMaxMapPixels = TMapImage::kDefaultMaxMapPixels;
   static constexpr int32_t kDefaultWidth = 500;  // control pixels
   static constexpr int32_t kDefaultHeight = 400;
 
@@ -107,6 +109,10 @@ class TGeoMap : public QWidget {
   void SetEmptyMsg(const std::string& Value);
   TFrameStyle FrameStyle() const { return FRenderer.FrameStyle(); }
   void SetFrameStyle(TFrameStyle Value);
+  // An extension: the largest map image taken, width x height pixels, kDefaultMaxMapPixels
+  // unless the application allows more (see TMapImage::SetMaxMapPixels). The present image stays.
+  int64_t MaxMapPixels() const { return FImage.MaxMapPixels(); }
+  void SetMaxMapPixels(int64_t Value) { FImage.SetMaxMapPixels(Value); }
   double GratLineDist() const { return FRenderer.GratLineDist(); }  // degrees, 0 = automatic
   void SetGratLineDist(double Value);
   int32_t UTMGridDist() const { return FRenderer.UTMGridDist(); }  // metres, 0 = automatic
@@ -140,6 +146,8 @@ class TGeoMap : public QWidget {
   void setConfinePanToMapImage(bool Value);
   QString emptyMsg() const;
   void setEmptyMsg(const QString& Value);
+  qlonglong maxMapPixels() const;
+  void setMaxMapPixels(qlonglong Value);
   GeoMapQt::TFrameStyle frameStyle() const;
   void setFrameStyle(GeoMapQt::TFrameStyle Value);
   void setGratLineDist(double Value);
@@ -187,7 +195,7 @@ class TGeoMap : public QWidget {
   int32_t MapImgHeight() const { return FImage.MapImageSize().Height; }
   const TBitmap& MapBitmap() const { return FImage.Bitmap(); }
   // Copies Picture in as the map image "$unknown$", shows it from its top-left pixel and repaints.
-  // A picture of more than TMapImage::kMaxMapPixels raises EKVLGeoMapError and changes nothing.
+  // A picture of more than MaxMapPixels raises EKVLGeoMapError and changes nothing.
   void SetMapBitmap(const TBitmap& Picture);
   int32_t NumLandMarks() const { return FLandMarks.NumLandMarks(); }
   bool SuppressPaint() const { return FSuppressPaint; }

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -31,6 +33,15 @@ std::string WholeNumber(double Value) {
   return text;
 }
 
+// The computer's physical memory in bytes; 0 when the system does not say.
+double PhysicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? double(pages) * double(pageSize) : 0.0;
+}
+
+std::string Megabytes(double Bytes) { return WholeNumber(std::ceil(Bytes / (1024.0 * 1024.0))); }
+
 void Report(const TImageProgress& Progress, TProgressStage Stage, uint8_t Percent) {
   if (Progress) Progress(Stage, Percent);
 }
@@ -48,11 +59,26 @@ void TMapImage::Fail(const std::string& Reason) const {
   throw EKVLGeoMapError(ComponentMessage(Name(), Reason));
 }
 
+void TMapImage::SetMaxMapPixels(int64_t Value) {
+  if (Value >= 1) FMaxMapPixels = Value;
+}
+
 void TMapImage::CheckPixelLimit(double Width, double Height) const {
-  if (Width * Height <= double(kMaxMapPixels)) return;
-  Fail("Cannot use map image, maximum of " + std::to_string(kMaxMapPixels) +
-       " pixels exceeded (size of map is " + WholeNumber(Width) + " x " + WholeNumber(Height) +
-       ")");
+  const double pixels = Width * Height;
+  if (pixels > double(FMaxMapPixels)) {
+    Fail("Cannot use map image, maximum of " + std::to_string(FMaxMapPixels) +
+         " pixels exceeded (size of map is " + WholeNumber(Width) + " x " + WholeNumber(Height) +
+         ")");
+  }
+  // An application may allow any number of pixels; what the memory cannot hold is refused before
+  // the system is made to swap or the decoder to fail halfway.
+  const double needed = pixels * double(kBytesPerMapPixel);
+  const double memory = PhysicalMemoryBytes();
+  if (memory > 0.0 && needed > memory) {
+    Fail("Cannot use map image of " + WholeNumber(Width) + " x " + WholeNumber(Height) +
+         " pixels: it needs " + Megabytes(needed) + " MB of memory and this computer has " +
+         Megabytes(memory) + " MB");
+  }
 }
 
 void TMapImage::Assign(const TBitmap& Picture) {

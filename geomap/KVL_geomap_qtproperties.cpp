@@ -69,6 +69,8 @@ void TGeoMap::setColorFrame(const QColor& Value) { SetColorFrame(FromQColor(Valu
 void TGeoMap::setConfinePanToMapImage(bool Value) { SetConfinePanToMapImage(Value); }
 QString TGeoMap::emptyMsg() const { return QString::fromStdString(EmptyMsg()); }
 void TGeoMap::setEmptyMsg(const QString& Value) { SetEmptyMsg(Value.toStdString()); }
+qlonglong TGeoMap::maxMapPixels() const { return MaxMapPixels(); }
+void TGeoMap::setMaxMapPixels(qlonglong Value) { SetMaxMapPixels(Value); }
 GeoMapQt::TFrameStyle TGeoMap::frameStyle() const {
   return static_cast<GeoMapQt::TFrameStyle>(FrameStyle());
 }

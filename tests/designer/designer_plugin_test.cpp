@@ -63,6 +63,7 @@ TEST(DesignerPlugin, CreatesAMapWhosePublishedPropertiesAreEditable) {
       {"ConfinePanToMapImage", false, false},
       {"EmptyMsg", "Keine Karte", "Keine Karte"},
       {"FrameStyle", "fsRaised", "fsRaised", true},
+      {"MaxMapPixels", qlonglong(400'000'000), qlonglong(400'000'000)},
       {"GratLineDist", 75.0, 60.0},
       {"UTMGridDist", 20000000, 10000000},
       {"UTMZone", 33, 33},

@@ -1,6 +1,7 @@
 // Map images through the control: loading JPEG and BMP files (with the request hook, the pixel
 // limit checked before decoding, broken files), saving a map with its calibration, renaming,
 // resampling with the calibration, and blank graticule maps.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,44 @@ TEST_F(MapImages, PixelLimitIsCheckedFromTheHeaderAndKeepsTheState) {
     EXPECT_EQ(map.MapImgWidth(), 40);
     EXPECT_EQ(map.MapBitmap().Width(), 40);
   }
+}
+
+TEST_F(MapImages, TheApplicationChoosesTheLimitAndMemoryBoundsIt) {
+  TGeoMap map;
+  map.setObjectName("GeoMap1");
+  EXPECT_EQ(map.MaxMapPixels(), 3'000'000);
+  EXPECT_THROW(map.SetMapImgFile(WriteJpeg("over.jpg", 2001, 1500)), EKVLGeoMapError);
+
+  map.SetMaxMapPixels(4'000'000);
+  map.SetMapImgFile(Path("over.jpg"));
+  EXPECT_EQ(map.MapImgWidth(), 2001);
+  for (const int64_t ignored : {int64_t{0}, int64_t{-5}}) map.SetMaxMapPixels(ignored);
+  EXPECT_EQ(map.MaxMapPixels(), 4'000'000);
+
+  // A lower limit keeps the image shown and refuses the next one by its own number.
+  map.SetMaxMapPixels(1'000);
+  EXPECT_EQ(map.MapImgWidth(), 2001);
+  WriteJpeg("small.jpg", 40, 30);
+  EXPECT_TRUE(Raises<EKVLGeoMapError>(
+      [&] { map.SetMapImgFile(Path("small.jpg")); },
+      "Component \"GeoMap1\": Cannot use map image, maximum of 1000 pixels exceeded (size of map "
+      "is 40 x 30)"));
+  EXPECT_EQ(map.MapImgWidth(), 2001);
+
+  // No limit an application sets lets a header claim more than the memory holds: 10^12 pixels
+  // need 8 bytes each while they are taken over.
+  map.SetMaxMapPixels(std::numeric_limits<int64_t>::max());
+  WriteBytes("claims.bmp", BmpHeaderClaiming(1'000'000, 1'000'000));
+  try {
+    map.SetMapImgFile(Path("claims.bmp"));
+    ADD_FAILURE() << "a header claiming 10^12 pixels was taken";
+  } catch (const EKVLGeoMapError& e) {
+    EXPECT_THAT(e.what(), testing::StartsWith(
+                              "Component \"GeoMap1\": Cannot use map image of 1000000 x 1000000 "
+                              "pixels: it needs 7629395 MB of memory and this computer has "));
+  }
+  EXPECT_EQ(map.MapImgFile(), Path("over.jpg"));
+  EXPECT_EQ(map.MapImgWidth(), 2001);
 }
 
 TEST_F(MapImages, BrokenFilesRaiseTheReadersErrorsAndKeepTheState) {

@@ -109,6 +109,19 @@ TEST_F(MapView, BadFilesGiveAMessageBox) {
   EXPECT_EQ(Map().MapImgWidth(), 600);
 }
 
+TEST_F(MapView, OpensMapsBeyondTheControlsDefaultLimit) {
+  {
+    TGeoMap author;
+    author.SetMaxMapPixels(2400 * 1600);
+    author.CreateAndLoadEmptyMap(Dir.filePath("sheet").toStdString(), 46.0, 9.0, 47.0, 10.5,
+                                 0.25, 0.25, 2400, 1600, nullptr);
+  }
+  ASSERT_GT(2400 * 1600, TGeoMap::kDefaultMaxMapPixels);
+  EXPECT_TRUE(Window.OpenFile(Dir.filePath("sheet.xml")));
+  EXPECT_EQ(Map().MapImgWidth(), 2400);
+  EXPECT_EQ(Map().MapImgHeight(), 1600);
+}
+
 // Opening another file with unsaved calibration points asks first; Cancel keeps everything.
 TEST_F(MapView, UnsavedCalibrationIsNotDroppedWithoutAsking) {
   Calibrate();

@@ -130,6 +130,10 @@ TEST_F(RenderCommand, ProblemsEndWithAReasonAndStatus) {
        "is not on this map"},
       {{"render", "--calib", Path("m.xml"), "--out", Path("no/dir/x.png")}, 1,
        "cannot write the PNG file"},
+      {{"render", "--map", Path("m.bmp"), "--max-pixels", "0", "--out", Path("x.png")}, 2,
+       "--max-pixels takes a whole number of pixels, 1 or more"},
+      {{"render", "--map", Path("m.bmp"), "--max-pixels", "39999", "--out", Path("x.png")}, 1,
+       "maximum of 39999 pixels exceeded (size of map is 200 x 200)"},
       {{"emptymap", Path("e"), "--lat", "46,46", "--long", "9,10"}, 2, "--lat takes two"},
       {{"emptymap", Path("e"), "--lat", "46,47", "--long", "9,10", "--size", "3000x3000"}, 2,
        "at most 3000000 pixels"},
@@ -147,6 +151,22 @@ TEST_F(RenderCommand, ProblemsEndWithAReasonAndStatus) {
 }
 
 // The picture never replaces a file it is drawn from, whatever name reaches that file.
+TEST_F(RenderCommand, MaxPixelsLetsALargerMapIn) {
+  TGeoMap author;
+  author.SetMaxMapPixels(2001 * 1500);
+  author.CreateAndLoadEmptyMap(StdPath("big"), 46.0, 9.0, 47.0, 10.0, 0.5, 0.5, 2001, 1500,
+                               nullptr);
+  ASSERT_EQ(author.MapImgWidth(), 2001);
+  const TRun refused = RunGeomap({"render", "--calib", Path("big.xml"), "--out", Path("a.png")});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_TRUE(refused.Err.contains("maximum of 3000000 pixels exceeded"))
+      << refused.Err.toStdString();
+  const TRun drawn = RunGeomap({"render", "--calib", Path("big.xml"), "--max-pixels", "3001500",
+                                "--fit", "--out", Path("b.png")});
+  EXPECT_EQ(drawn.Status, 0) << drawn.Err.toStdString();
+  EXPECT_EQ(QImage(Path("b.png")).size(), QSize(800, 600));
+}
+
 TEST_F(RenderCommand, RefusesToWriteOverAnInput) {
   {
     TGeoMap author;

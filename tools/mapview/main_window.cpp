@@ -16,11 +16,15 @@
 
 namespace {
 constexpr int kDockWidth = 400;  // the residual table's columns side by side
+// Scanned sheets at 400-600 dpi reach 100 to 500 megapixels; the control still refuses what the
+// computer's memory cannot hold.
+constexpr int64_t kViewerMaxMapPixels = 500'000'000;
 }  // namespace
 
 MapViewWindow::MapViewWindow(QWidget* Parent) : QMainWindow(Parent) {
   FMap = new TGeoMap;
   FMap->setObjectName("map");
+  FMap->SetMaxMapPixels(kViewerMaxMapPixels);
   FMap->setMouseTracking(true);  // the status bar follows the cursor without a button held
   FMap->SetEmptyMsg(tr("Open a map with File > Open (Ctrl+O)").toStdString());
   // The calibration marks show where the points were clicked: hiding them hides mistakes.

@@ -28,14 +28,15 @@ constexpr const char* kHelp =
     "                     [--landmarks FILE [--id ID]] [--size WxH]\n"
     "                     [--magnification M | --fit] [--center LAT,LONG]\n"
     "                     [--graticule lines|points|both|utm] [--grat-dist DEG]\n"
-    "                     [--utm-dist M]\n"
+    "                     [--utm-dist M] [--max-pixels N]\n"
     "\n"
     "Draws a map as the map control shows it and writes the picture as a PNG file. The\n"
     "map image (JPEG or BMP) comes from --map, or from the calibration file, which names\n"
     "its map (looked for as named, then beside the calibration file); --map wins over\n"
     "the name in the file. An --id after --calib or --landmarks chooses the block of\n"
     "that file; without it the first block is read. --out may not name any of these\n"
-    "files, which the picture would replace.\n"
+    "files, which the picture would replace. A map image may have at most 3000000\n"
+    "pixels unless --max-pixels allows more (up to what this computer's memory holds).\n"
     "\n"
     "The view is WxH pixels (default 800x600) and starts at the top left corner of the\n"
     "map at magnification 1. --magnification sets the scale (screen pixels per map\n"
@@ -74,6 +75,7 @@ struct Options {
   TShowGrat graticule = sgNone;
   double gratDist = 0.0;
   int32_t utmDist = 0;
+  int64_t maxPixels = TGeoMap::kDefaultMaxMapPixels;
 };
 
 std::optional<TShowGrat> GraticuleFromName(std::string_view name) {
@@ -149,6 +151,12 @@ std::optional<int> ParseOptions(Arguments args, Options& options) {
                     return IntegerIn(v, 0, std::numeric_limits<int>::max());
                   },
                   "--utm-dist takes whole metres, 0 or more")},
+          {"--max-pixels", true,
+           Parsed(kCommand, options.maxPixels,
+                  [](std::string_view v) -> std::optional<int64_t> {
+                    return IntegerIn(v, 1, std::numeric_limits<int>::max());
+                  },
+                  "--max-pixels takes a whole number of pixels, 1 or more")},
       },
       nullptr};
   // An --id must follow its file option at once: every option hands on the place for one.
@@ -255,6 +263,7 @@ int RunRender(Arguments args) {
   const auto app = OffscreenApplication();
   TGeoMap map;
   map.SetSuppressPaint(true);
+  map.SetMaxMapPixels(options.maxPixels);
   map.resize(options.size.first, options.size.second);
   map.show();  // the control draws the map only while it is shown
   std::string mapRead;
