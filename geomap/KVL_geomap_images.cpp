@@ -101,8 +101,11 @@ bool TMapImage::Load(const std::string& RequestedName, const std::string& FileTo
     AllocateOrFail(Name(), [&] { data = ReadJpegFile(file.filePath()); });
     const QSize declared = JpegImageSize(data, file.filePath());
     CheckPixelLimit(declared.width(), declared.height());
+    // The size is admitted: the decoder's own default limit is not the application's.
+    const uint64_t admitted = uint64_t(declared.width()) * uint64_t(declared.height());
     AllocateOrFail(Name(), [&] {
-      const QImage picture = DecodeJpegFileData(file.filePath(), data, JpegProgressOf(Progress));
+      const QImage picture =
+          DecodeJpegFileData(file.filePath(), data, JpegProgressOf(Progress), admitted);
       GrafBmp->Assign(picture, pfDevice);
     });
   } else if (extension == "bmp") {

@@ -5,8 +5,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QList>
 #include <climits>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -89,6 +91,75 @@ bool HoldsItsPixels(const QByteArray& Bytes) {
   return width >= 0 && offset + rowBytes * rows <= Bytes.size();
 }
 
+// The size the headers at the start of Header declare, read here rather than by Qt's reader,
+// which refuses large sizes as invalid files.
+QSize DeclaredSize(const QByteArray& Header, const std::string& FileName) {
+  constexpr int kInfo = kFileHeaderBytes;
+  const auto knownHeader = [](uint32_t Bytes) {
+    for (const uint32_t known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u})
+      if (Bytes == known) return true;
+    return false;
+  };
+  if (Header.size() < kFileHeaderBytes + 14 || !Header.startsWith("BM") ||
+      !knownHeader(U32At(Header, kInfo)) ||
+      U16At(Header, kInfo + (U32At(Header, kInfo) == kCoreHeaderBytes ? 8 : 12)) != 1) {
+    Invalid(FileName);  // not a header: no size to believe
+  }
+  if (U32At(Header, kInfo) == kCoreHeaderBytes) {
+    return QSize(int(U16At(Header, kInfo + 4)), int(U16At(Header, kInfo + 6)));
+  }
+  const int32_t width = static_cast<int32_t>(U32At(Header, kInfo + 4));
+  // A negative height marks top-down rows.
+  const int64_t height = std::abs(int64_t{static_cast<int32_t>(U32At(Header, kInfo + 8))});
+  if (width < 0 || height > INT32_MAX) Invalid(FileName);
+  return QSize(width, static_cast<int>(height));
+}
+
+// Uncompressed 8-, 24- and 32-bit pictures beyond Qt's allocation limit, which Qt's reader would
+// refuse as invalid; scanned sheets are these. The rows are known to be in Bytes (HoldsItsPixels).
+// A null image when the headers describe another kind of bitmap.
+QImage DecodeLargeRows(const QByteArray& Bytes) {
+  constexpr int kInfo = kFileHeaderBytes;
+  const uint32_t headerBytes = U32At(Bytes, kInfo);
+  if (headerBytes < kInfoHeaderBytes || Bytes.size() < kInfo + kInfoHeaderBytes) return {};
+  const int32_t width = static_cast<int32_t>(U32At(Bytes, kInfo + 4));
+  const int32_t signedHeight = static_cast<int32_t>(U32At(Bytes, kInfo + 8));
+  const uint32_t bits = U16At(Bytes, kInfo + 14);
+  constexpr uint32_t kUncompressed = 0;
+  if (U32At(Bytes, kInfo + 16) != kUncompressed || (bits != 8 && bits != 24 && bits != 32) ||
+      width <= 0 || signedHeight == 0 || signedHeight == INT32_MIN) {
+    return {};
+  }
+  const int32_t height = std::abs(signedHeight);  // negative: the first row is the top one
+  QList<QRgb> palette;
+  if (bits == 8) {
+    const uint32_t used = U32At(Bytes, kInfo + 32);
+    const qsizetype entries = used == 0 || used > 256 ? 256 : used;
+    const qsizetype at = kInfo + headerBytes;
+    if (at + 4 * entries > Bytes.size()) return {};
+    for (qsizetype k = 0; k < entries; ++k) {
+      const auto* bgr = reinterpret_cast<const uchar*>(Bytes.constData() + at + 4 * k);
+      palette.append(qRgb(bgr[2], bgr[1], bgr[0]));
+    }
+    palette.resize(256, qRgb(0, 0, 0));
+  }
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) throw std::bad_alloc();
+  const qsizetype rowBytes = (qsizetype(width) * bits + 31) / 32 * 4;
+  const auto* data = reinterpret_cast<const uchar*>(Bytes.constData()) + U32At(Bytes, 10);
+  const int bytesPerPixel = int(bits / 8);
+  for (int32_t y = 0; y < height; ++y) {
+    const uchar* in = data + rowBytes * (signedHeight < 0 ? y : height - 1 - y);
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    if (bits == 8) {
+      for (int32_t x = 0; x < width; ++x) out[x] = palette[in[x]];
+    } else {
+      for (int32_t x = 0; x < width; ++x, in += bytesPerPixel) out[x] = qRgb(in[2], in[1], in[0]);
+    }
+  }
+  return image;
+}
+
 void PutU16(QByteArray& Out, uint32_t V) {
   Out.append(static_cast<char>(V & 0xFF));
   Out.append(static_cast<char>((V >> 8) & 0xFF));
@@ -155,6 +226,15 @@ QImage ReadBmpFile(const std::string& FileName, int& BitsPerPixel) {
   // Qt's reader returns the rows it got from a short file; the rest would be whatever the
   // image's memory held.
   if (bytes.size() < kBitCountOffset + 2 || !HoldsItsPixels(bytes)) Invalid(FileName);
+  BitsPerPixel = static_cast<uchar>(bytes[kBitCountOffset]) |
+                 static_cast<uchar>(bytes[kBitCountOffset + 1]) << 8;
+  const QSize size = DeclaredSize(bytes, FileName);
+  const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;  // 0: none
+  if (limit > 0 && qint64(size.width()) * size.height() * 4 > limit) {
+    QImage large = DecodeLargeRows(bytes);
+    if (large.isNull()) Invalid(FileName);
+    return large;
+  }
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -162,8 +242,6 @@ QImage ReadBmpFile(const std::string& FileName, int& BitsPerPixel) {
   reader.setDecideFormatFromContent(false);
   QImage image = reader.read();
   if (image.isNull()) Invalid(FileName);
-  BitsPerPixel = static_cast<uchar>(bytes[kBitCountOffset]) |
-                 static_cast<uchar>(bytes[kBitCountOffset + 1]) << 8;
   return image;
 }
 
@@ -172,26 +250,7 @@ QSize BmpImageSize(const std::string& FileName) {
   if (!file.open(QIODevice::ReadOnly)) {
     throw std::runtime_error("Cannot open file \"" + FileName + "\"");
   }
-  // Read here rather than by Qt's reader, which refuses large sizes as invalid files.
-  const QByteArray header = file.read(kFileHeaderBytes + 14);
-  const auto byte = [&](int At) { return static_cast<uint32_t>(static_cast<uchar>(header[At])); };
-  const auto u16 = [&](int At) { return byte(At) | byte(At + 1) << 8; };
-  const auto u32 = [&](int At) { return u16(At) | u16(At + 2) << 16; };
-  constexpr int kInfo = kFileHeaderBytes;
-  const auto knownHeader = [](uint32_t Bytes) {
-    for (const uint32_t known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u})
-      if (Bytes == known) return true;
-    return false;
-  };
-  if (header.size() < kFileHeaderBytes + 14 || !header.startsWith("BM") ||
-      !knownHeader(u32(kInfo)) || u16(kInfo + (u32(kInfo) == kCoreHeaderBytes ? 8 : 12)) != 1) {
-    Invalid(FileName);  // not a header: no size to believe
-  }
-  if (u32(kInfo) == kCoreHeaderBytes) return QSize(int(u16(kInfo + 4)), int(u16(kInfo + 6)));
-  const int32_t width = static_cast<int32_t>(u32(kInfo + 4));
-  const int64_t height = std::abs(int64_t{static_cast<int32_t>(u32(kInfo + 8))});  // < 0: top-down
-  if (width < 0 || height > INT32_MAX) Invalid(FileName);
-  return QSize(width, static_cast<int>(height));
+  return DeclaredSize(file.read(kFileHeaderBytes + 14), FileName);
 }
 
 void WriteBmpFile(const QImage& Image, const std::string& FileName) {

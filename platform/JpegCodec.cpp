@@ -14,8 +14,6 @@
 
 namespace {
 
-// Largest image the decoder will allocate (512 MiB as RGB32).
-constexpr uint64_t kMaxPixels = uint64_t{1} << 27;
 // Even a flat progressive image needs about one bit per 8 x 8 block, so data claiming more pixels
 // per byte than this is lying about its size.
 constexpr uint64_t kMaxPixelsPerByte = 1024;
@@ -102,6 +100,7 @@ struct TDecoder {
   const unsigned char* Data = nullptr;
   unsigned long Size = 0;
   const TJpegProgress* Progress = nullptr;
+  uint64_t MaxPixels = kDefaultMaxJpegPixels;
   jpeg_decompress_struct Info{};
   TErrorManager Errors{};
   TProgressMonitor Monitor{};
@@ -132,7 +131,7 @@ bool RunDecoder(TDecoder& D) {
   jpeg_read_header(&info, TRUE);
 
   const uint64_t pixels = uint64_t{info.image_width} * info.image_height;
-  if (pixels > kMaxPixels || pixels > kMaxPixelsPerByte * D.Size) {
+  if (pixels > D.MaxPixels || pixels > kMaxPixelsPerByte * D.Size) {
     std::snprintf(D.Reason, sizeof D.Reason, "image of %u x %u pixels is too large",
                   info.image_width, info.image_height);
     jpeg_destroy_decompress(&info);
@@ -180,8 +179,10 @@ bool RunHeaderReader(TDecoder& D, QSize& Size) {
   return true;
 }
 
-QImage Decode(const QByteArray& Data, const TJpegProgress& Progress, const QString& Source) {
+QImage Decode(const QByteArray& Data, const TJpegProgress& Progress, const QString& Source,
+             uint64_t MaxPixels) {
   TDecoder decoder;
+  decoder.MaxPixels = MaxPixels;
   decoder.Data = reinterpret_cast<const unsigned char*>(Data.constData());
   decoder.Size = static_cast<unsigned long>(Data.size());
   decoder.Progress = &Progress;
@@ -243,7 +244,7 @@ bool RunEncoder(TEncoder& E) {
 }  // namespace
 
 QImage DecodeJpeg(const QByteArray& Data, const TJpegProgress& Progress) {
-  return Decode(Data, Progress, QStringLiteral("data"));
+  return Decode(Data, Progress, QStringLiteral("data"), kDefaultMaxJpegPixels);
 }
 
 QImage DecodeJpegFile(const QString& FileName, const TJpegProgress& Progress) {
@@ -251,8 +252,8 @@ QImage DecodeJpegFile(const QString& FileName, const TJpegProgress& Progress) {
 }
 
 QImage DecodeJpegFileData(const QString& FileName, const QByteArray& Data,
-                          const TJpegProgress& Progress) {
-  return Decode(Data, Progress, QStringLiteral("file \"%1\"").arg(FileName));
+                          const TJpegProgress& Progress, uint64_t MaxPixels) {
+  return Decode(Data, Progress, QStringLiteral("file \"%1\"").arg(FileName), MaxPixels);
 }
 
 QSize JpegImageSize(const QByteArray& Data, const QString& FileName) {

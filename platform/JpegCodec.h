@@ -25,6 +25,10 @@ enum TJpegProgressStage : uint8_t { jpsStarting, jpsRunning, jpsEnding };
 // libjpeg and must not throw.
 using TJpegProgress = std::function<void(TJpegProgressStage Stage, uint8_t PercentDone)>;
 
+// Largest image the decoders allocate unless the caller allows more (512 MiB as RGB32). Whatever
+// the limit, data claiming more pixels than its bytes can describe is refused.
+constexpr uint64_t kDefaultMaxJpegPixels = uint64_t{1} << 27;
+
 // Decodes baseline or progressive JPEG data (grey, YCbCr, RGB, CMYK or YCCK) into a
 // QImage::Format_RGB32 image. The image's dots per metre carry the file's density when the file
 // gives one in dots per inch or per centimetre.
@@ -34,12 +38,14 @@ QImage DecodeJpegFile(const QString& FileName, const TJpegProgress& Progress = {
 
 // For callers that look at the size before decoding: the file's bytes (the error names the file
 // and the reason), the pixel size its headers declare (without decoding anything), and the
-// decoding of bytes read from FileName (errors as DecodeJpegFile). JpegImageSize's error names
-// FileName when one is given.
+// decoding of bytes read from FileName (errors as DecodeJpegFile), up to MaxPixels pixels, which
+// a caller that has checked the size may raise. JpegImageSize's error names FileName when one is
+// given.
 QByteArray ReadJpegFile(const QString& FileName);
 QSize JpegImageSize(const QByteArray& Data, const QString& FileName = {});
 QImage DecodeJpegFileData(const QString& FileName, const QByteArray& Data,
-                          const TJpegProgress& Progress = {});
+                          const TJpegProgress& Progress = {},
+                          uint64_t MaxPixels = kDefaultMaxJpegPixels);
 
 struct TJpegWriteOptions {
   int Quality = 75;          // 1..100, libjpeg's quality scale

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 
+#include "BmpFile.h"
 #include "canvas_test_support.h"
 #include "raises.h"
 
@@ -108,6 +110,63 @@ TEST_F(BitmapFile, UnwritableFileThrowsAndReplacingWorks) {
   Write(file, QByteArray("old content"));
   bitmap.SaveToFile(file);
   EXPECT_EQ(Bytes(file).left(2), QByteArray("BM"));
+}
+
+
+// An uncompressed BMP of Width x Height with a pattern in every pixel; 8-bit ones carry a palette
+// of PaletteSize entries (biClrUsed), TopDown ones a negative height.
+QByteArray PatternBmp(int32_t Width, int32_t Height, uint16_t Bits, uint32_t PaletteSize,
+                      bool TopDown) {
+  QByteArray out;
+  auto put16 = [&](uint32_t v) { out.append(char(v & 0xFF)), out.append(char((v >> 8) & 0xFF)); };
+  auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  const uint32_t rowBytes = (uint32_t(Width) * Bits + 31) / 32 * 4;
+  const uint32_t offset = 54 + 4 * PaletteSize;
+  out.append("BM");
+  put32(offset + rowBytes * uint32_t(Height));
+  put32(0), put32(offset), put32(40), put32(uint32_t(Width));
+  put32(uint32_t(TopDown ? -Height : Height));
+  put16(1), put16(Bits), put32(0), put32(rowBytes * uint32_t(Height));
+  put32(3780), put32(3780), put32(PaletteSize), put32(0);
+  for (uint32_t k = 0; k < PaletteSize; ++k) put32((k * 0x00030507u) & 0x00FFFFFFu);
+  for (int32_t y = 0; y < Height; ++y) {
+    QByteArray row(int(rowBytes), '\0');
+    for (int32_t x = 0; x < Width; ++x) {
+      for (int b = 0; b < Bits / 8; ++b) {
+        const uint32_t range = Bits == 8 ? PaletteSize : 256;
+        row[x * (Bits / 8) + b] = char(uint32_t(x * 7 + y * 13 + b * 101) % range);
+      }
+    }
+    out.append(row);
+  }
+  return out;
+}
+
+// Pictures beyond Qt's allocation limit, which its reader refuses, are read from their rows and
+// give the pixels Qt's reader gives below the limit.
+TEST_F(BitmapFile, PicturesBeyondQtsAllocationLimitGiveQtsPixels) {
+  const struct {
+    uint16_t Bits;
+    uint32_t Palette;
+    bool TopDown;
+  } cases[] = {{8, 256, false}, {8, 16, true}, {24, 0, false}, {24, 0, true}, {32, 0, false}};
+  const int limit = QImageReader::allocationLimit();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Bits << " bits, " << c.Palette << " colours, "
+                                    << (c.TopDown ? "top-down" : "bottom-up"));
+    const std::string file = Path("sheet.bmp");
+    Write(file, PatternBmp(701, 500, c.Bits, c.Palette, c.TopDown));
+    int bits = 0;
+    const QImage byQt = ReadBmpFile(file, bits).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(byQt.isNull());
+    QImageReader::setAllocationLimit(1);  // megabytes: the picture needs 1.4
+    int largeBits = 0;
+    QImage large;
+    EXPECT_NO_THROW(large = ReadBmpFile(file, largeBits));
+    QImageReader::setAllocationLimit(limit);
+    EXPECT_EQ(largeBits, c.Bits);
+    EXPECT_TRUE(large.convertToFormat(QImage::Format_RGB32) == byQt);
+  }
 }
 
 }  // namespace

@@ -52,6 +52,18 @@ TEST(JpegCodec, RoundTripKeepsSizeColoursAndDensityInBothScanModes) {
   }
 }
 
+// A caller that has checked the size chooses the largest image; the data still bounds it.
+TEST(JpegCodec, TheCallerChoosesTheLargestImage) {
+  const QByteArray data = EncodeJpeg(Quadrants(64, 48));
+  EXPECT_EQ(DecodeJpegFileData("a.jpg", data, {}, 64 * 48).size(), QSize(64, 48));
+  try {
+    DecodeJpegFileData("a.jpg", data, {}, 64 * 48 - 1);
+    ADD_FAILURE() << "an image above the caller's limit was decoded";
+  } catch (const EJpegError& e) {
+    EXPECT_STREQ(e.what(), "JPEG file \"a.jpg\": image of 64 x 48 pixels is too large");
+  }
+}
+
 TEST(JpegCodec, FileRoundTripReplacesTheFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath("picture.jpg");
