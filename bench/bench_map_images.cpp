@@ -9,15 +9,12 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <cstdio>
 #include <string>
-#include <vector>
-
-#include <jpeglib.h>
 
 #include "JpegCodec.h"
 #include "KVL_geomap.h"
 #include "KVL_geomap_files_calibration.h"
+#include "libjpeg_peer.h"
 
 namespace {
 
@@ -66,28 +63,7 @@ void BM_MapImgFile(benchmark::State& State) {
 // The peer: the file read into memory and decoded by libjpeg-turbo into 32-bit pixels.
 void BM_LibjpegTurboDirect(benchmark::State& State) {
   const std::string& file = JpegFile(State.range(0) != 0);
-  for (auto _ : State) {
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    std::vector<unsigned char> data(static_cast<size_t>(QFile(file.c_str()).size()));
-    const size_t read = std::fread(data.data(), 1, data.size(), in);
-    std::fclose(in);
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(read));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_BGRX;
-    jpeg_start_decompress(&info);
-    std::vector<unsigned char> pixels(size_t{info.output_width} * info.output_height * 4);
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = pixels.data() + size_t{info.output_scanline} * info.output_width * 4;
-      jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    benchmark::DoNotOptimize(pixels.data());
-  }
+  for (auto _ : State) benchmark::DoNotOptimize(DecodeWithLibjpegTurbo(file).data());
 }
 
 // A calibration file with the largest number of quadruples.
