@@ -4,7 +4,6 @@
 // needs). Peak memory is measured per row with /usr/bin/time (see docs/PERFORMANCE.md).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,6 +14,7 @@
 #include "KVL_geomap.h"
 #include "TBitmap.h"
 #include "libjpeg_peer.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -119,11 +119,4 @@ BENCHMARK(BM_LibjpegTurboDecode)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
