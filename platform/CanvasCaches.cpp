@@ -1,0 +1,473 @@
+#include "CanvasCaches.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ColorConversion.h"
+#include "LruCache.h"
+#include "PixelRaster.h"
+#include "TBitmap.h"
+#include "TQtCanvas.h"
+
+namespace {
+
+using T555 = PixelRaster::TFormat<uint16_t>;
+
+constexpr int kMaxGlyphPixels = 64;  // larger fonts are written by TextOut
+constexpr int kSubPixelSteps = 4;    // the raster engine's horizontal glyph positions per pixel
+constexpr size_t kMaxFonts = 256;    // more distinct fonts start the caches afresh
+constexpr size_t kMaxBlends = 256;   // text colours with a blend table (24 KB each)
+
+struct TStringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view S) const { return std::hash<std::string_view>{}(S); }
+};
+
+// A glyph as the raster engine draws it: font, glyph, whole-degree angle and which of the
+// subpixel positions its origin falls on.
+struct TGlyphKey {
+  uint32_t Font = 0, Glyph = 0;
+  int32_t Angle = 0;
+  int32_t SubX = 0;
+  friend bool operator==(const TGlyphKey&, const TGlyphKey&) = default;
+};
+
+struct TGlyphKeyHash {
+  size_t operator()(const TGlyphKey& K) const {
+    uint64_t h = K.Font;
+    h = h * 0x9E3779B97F4A7C15u + K.Glyph;
+    h = h * 0x9E3779B97F4A7C15u + static_cast<uint32_t>(K.Angle);
+    h = h * 0x9E3779B97F4A7C15u + static_cast<uint32_t>(K.SubX);
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+// The glyph's coverage (0 ... 255) in its box, offsets from the pixel its origin lands on.
+struct TGlyphMask {
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  std::vector<uint8_t> Alpha;
+};
+
+// A text laid out in one font: its glyphs and their origins relative to the TextOut point, in
+// 64ths of a pixel as the layout gives them.
+struct TPlacedGlyph {
+  uint32_t Glyph;
+  int32_t X, Y;
+};
+
+struct TTextRun {
+  int32_t Width = 0;
+  std::vector<TPlacedGlyph> Glyphs;
+};
+
+struct TFontSlot {
+  QFont Font;
+  QRawFont Raw;
+  int32_t Height = 0;
+};
+
+enum TRole : uint8_t { roNone, roFG, roBG };
+
+// A run of pixels [X0, X1) on row Y, offsets from the shape's origin.
+struct TRun {
+  int16_t Y, X0, X1;
+  uint8_t Role;
+};
+
+// A shape's pixels and what it leaves on the canvas besides them.
+struct TSprite {
+  std::vector<TRun> Runs;
+  TRole Pen = roNone;                // the final pen colour
+  bool SetsBrush = false;            // the brush colour becomes BG ...
+  TBrushStyle BrushStyle = bsSolid;  // ... with this style
+  bool MovesPen = false;
+  TPoint PenOffset;  // final pen position relative to the origin
+};
+
+// Marker colours of the scratch drawings that record which pixels a shape writes.
+constexpr TColor kMarkFG = 0x0000FF, kMarkBG = 0x00FF00, kMarkNone = 0x000000;
+constexpr TColor kSentinelPen = 0x010203, kSentinelBrush = 0x030201;
+constexpr TPoint kSentinelPos{-1000000, -1000000};
+
+// The raster engine's blend of a glyph's coverage A (1 ... 254) over an 8-bit channel D, on the
+// 8-bit-per-channel formats it handles generically (the 15-bit images among them):
+// (S A + D (255 - A)) / 255 rounded to nearest.
+uint32_t BlendGlyph(uint32_t S, uint32_t D, uint32_t A) {
+  return (S * A + D * (255 - A) + 127) / 255;
+}
+
+// The 5-bit result of blending one colour's channels at every coverage over every 5-bit
+// destination value, widened and truncated as the engine stores 15-bit pixels.
+struct TGlyphBlend {
+  uint8_t Out[256][3][32];  // [coverage][red, green, blue][destination]
+  explicit TGlyphBlend(TColor Colour) {
+    const QRgb rgb = ToQRgb(Colour);
+    const uint32_t source[3] = {static_cast<uint32_t>(qRed(rgb)),
+                                static_cast<uint32_t>(qGreen(rgb)),
+                                static_cast<uint32_t>(qBlue(rgb))};
+    for (uint32_t a = 0; a < 256; ++a) {
+      for (int c = 0; c < 3; ++c) {
+        for (uint32_t d = 0; d < 32; ++d) {
+          Out[a][c][d] = static_cast<uint8_t>(BlendGlyph(source[c], T555::Widen(d), a) >> 3);
+        }
+      }
+    }
+  }
+};
+
+// The canvas whose image may be written directly, or null.
+TQtCanvas* DirectCanvas(TCanvas& Canvas) {
+  auto* canvas = dynamic_cast<TQtCanvas*>(&Canvas);
+  if (canvas == nullptr || canvas->Target().isNull()) return nullptr;
+  return canvas;
+}
+
+int64_t FloorDiv64(int64_t A) { return A >= 0 ? A / 64 : -((-A + 63) / 64); }
+
+}  // namespace
+
+struct TCanvasCaches::TState {
+  explicit TState(size_t Budget)
+      : Glyphs(Budget / 8 * 3), Runs(Budget / 2), Sprites(Budget / 8) {}
+
+  TLruCache<TGlyphKey, TGlyphMask, TGlyphKeyHash> Glyphs;
+  TLruCache<std::string, TTextRun, TStringHash> Runs;
+  TLruCache<std::string, TSprite, TStringHash> Sprites;
+  std::vector<TFontSlot> Fonts;
+  std::unordered_map<QString, uint32_t> FontIndex;  // by QFont::key()
+  QFont LastFont;
+  uint32_t LastSlot = UINT32_MAX;
+  std::string Key;                    // lookup buffer
+  const TTextRun* Current = nullptr;  // what MeasureText found
+  std::unordered_map<TColor, std::unique_ptr<TGlyphBlend>> Blends;
+  QImage GlyphScratch;
+  std::unique_ptr<TBitmap> SpriteScratch;
+
+  uint32_t SlotOf(const QFont& Font);
+  const TTextRun& RunOf(uint32_t Slot, std::string_view Text);
+  const TGlyphMask& MaskOf(const TGlyphKey& Key);
+  const TGlyphBlend& BlendOf(TColor Colour);
+  const TSprite& SpriteOf(std::string_view Key, int32_t Reach, TShapeDraw Draw, const void* Shape);
+  size_t BlendBytes() const { return Blends.size() * sizeof(TGlyphBlend); }
+};
+
+TCanvasCaches::TCanvasCaches(size_t Budget) : FState(std::make_unique<TState>(Budget)) {}
+TCanvasCaches::~TCanvasCaches() = default;
+
+void TCanvasCaches::SetBudget(size_t Bytes) {
+  FState->Glyphs.SetBudget(Bytes / 8 * 3);
+  FState->Runs.SetBudget(Bytes / 2);
+  FState->Sprites.SetBudget(Bytes / 8);
+}
+
+size_t TCanvasCaches::Budget() const {
+  return FState->Glyphs.Budget() + FState->Runs.Budget() + FState->Sprites.Budget();
+}
+
+size_t TCanvasCaches::Bytes() const {
+  return FState->Glyphs.Bytes() + FState->Runs.Bytes() + FState->Sprites.Bytes();
+}
+
+void TCanvasCaches::Clear() {
+  const size_t budget = Budget();
+  FState = std::make_unique<TState>(budget);
+}
+
+uint32_t TCanvasCaches::TState::SlotOf(const QFont& Font) {
+  if (LastSlot != UINT32_MAX && Font == LastFont) return LastSlot;
+  const QString key = Font.key();
+  auto found = FontIndex.find(key);
+  if (found == FontIndex.end()) {
+    if (Fonts.size() >= kMaxFonts) {
+      // Glyphs and runs name fonts by slot: they go with the slots.
+      Fonts.clear();
+      FontIndex.clear();
+      Glyphs.Clear();
+      Runs.Clear();
+    }
+    TFontSlot slot{Font, QRawFont::fromFont(Font), QFontMetrics(Font).height()};
+    Fonts.push_back(std::move(slot));
+    found = FontIndex.emplace(key, static_cast<uint32_t>(Fonts.size() - 1)).first;
+  }
+  LastFont = Font;
+  LastSlot = found->second;
+  return LastSlot;
+}
+
+// Lays the text out as TextOut does (one line from the top-left corner) and keeps its glyphs.
+const TTextRun& TCanvasCaches::TState::RunOf(uint32_t Slot, std::string_view Text) {
+  Key.assign(reinterpret_cast<const char*>(&Slot), sizeof(Slot));
+  Key.append(Text);
+  if (const TTextRun* found = Runs.Find(Key)) return *found;
+  const QFont& font = Fonts[Slot].Font;
+  QTextLayout layout(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())), font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  TTextRun run;
+  run.Width = static_cast<int32_t>(std::lround(line.horizontalAdvance()));
+  for (const QGlyphRun& glyphs : layout.glyphRuns()) {
+    const QList<quint32> indexes = glyphs.glyphIndexes();
+    const QList<QPointF> positions = glyphs.positions();
+    for (qsizetype g = 0; g < indexes.size(); ++g) {
+      run.Glyphs.push_back({indexes[g], static_cast<int32_t>(std::lround(positions[g].x() * 64)),
+                            static_cast<int32_t>(std::lround(positions[g].y() * 64))});
+    }
+  }
+  const size_t bytes = run.Glyphs.capacity() * sizeof(TPlacedGlyph);
+  return Runs.Insert(Key, std::move(run), bytes);
+}
+
+// Paints the glyph alone, white on black, with its origin at the subpixel position and under
+// the rotation, through the same raster engine and font engine glyph cache that TextOut uses; the
+// red channel is then the coverage the engine blends with.
+const TGlyphMask& TCanvasCaches::TState::MaskOf(const TGlyphKey& Key) {
+  if (const TGlyphMask* found = Glyphs.Find(Key)) return *found;
+  const TFontSlot& font = Fonts[Key.Font];
+  const int32_t origin = 2 * kMaxGlyphPixels;
+  const int32_t side = 2 * origin;
+  if (GlyphScratch.isNull()) GlyphScratch = QImage(side, side, QImage::Format_RGB888);
+  const int32_t reach = 2 * std::max(font.Font.pixelSize(), 1) + 4;
+  const QRect area(origin - reach, origin - reach, 2 * reach + 1, 2 * reach + 1);
+  QPainter painter(&GlyphScratch);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(area, Qt::black);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.translate(origin + static_cast<double>(Key.SubX) / kSubPixelSteps, origin);
+  if (Key.Angle != 0) painter.rotate(-Key.Angle);
+  painter.setPen(Qt::white);
+  QGlyphRun run;
+  run.setRawFont(font.Raw);
+  run.setGlyphIndexes({Key.Glyph});
+  run.setPositions({QPointF(0, 0)});
+  painter.drawGlyphRun(QPointF(0, 0), run);
+  painter.end();
+  int32_t left = area.right() + 1, right = area.left() - 1, top = area.bottom() + 1, bottom = -1;
+  for (int32_t y = area.top(); y <= area.bottom(); ++y) {
+    const uchar* row = GlyphScratch.constScanLine(y);
+    for (int32_t x = area.left(); x <= area.right(); ++x) {
+      if (row[3 * x] == 0) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  TGlyphMask mask;
+  if (left <= right) {
+    mask.Left = left - origin;
+    mask.Top = top - origin;
+    mask.Width = right - left + 1;
+    mask.Height = bottom - top + 1;
+    mask.Alpha.resize(static_cast<size_t>(mask.Width) * mask.Height);
+    for (int32_t y = 0; y < mask.Height; ++y) {
+      const uchar* row = GlyphScratch.constScanLine(top + y);
+      for (int32_t x = 0; x < mask.Width; ++x) {
+        mask.Alpha[static_cast<size_t>(y) * mask.Width + x] = row[3 * (left + x)];
+      }
+    }
+  }
+  const size_t bytes = mask.Alpha.capacity();
+  return Glyphs.Insert(Key, std::move(mask), bytes);
+}
+
+const TGlyphBlend& TCanvasCaches::TState::BlendOf(TColor Colour) {
+  auto& blend = Blends[Colour & 0xFFFFFF];
+  if (!blend) {
+    if (Blends.size() > kMaxBlends) {
+      Blends.clear();
+      return *(Blends[Colour & 0xFFFFFF] = std::make_unique<TGlyphBlend>(Colour));
+    }
+    blend = std::make_unique<TGlyphBlend>(Colour);
+  }
+  return *blend;
+}
+
+bool TCanvasCaches::MeasureText(TCanvas& Canvas, std::string_view Text, int32_t& Width,
+                                int32_t& Height) {
+  FState->Current = nullptr;
+  TQtCanvas* canvas = DirectCanvas(Canvas);
+  if (canvas == nullptr || Text.empty() || canvas->Target().format() != QImage::Format_RGB555 ||
+      !canvas->TextAntialiasing()) {
+    return false;
+  }
+  const QFont& font = canvas->Font();
+  const double angle = canvas->FontAngle();
+  if (font.underline() || font.strikeOut() || font.pixelSize() > kMaxGlyphPixels ||
+      angle != std::trunc(angle) || std::abs(angle) > 1e6) {
+    return false;
+  }
+  TState& s = *FState;
+  const uint32_t slot = s.SlotOf(font);
+  const TTextRun& run = s.RunOf(slot, Text);
+  Width = run.Width;
+  Height = s.Fonts[slot].Height;
+  s.Current = &run;
+  return true;
+}
+
+void TCanvasCaches::DrawText(TCanvas& Canvas, int32_t X, int32_t Y, std::string_view Text) {
+  TState& s = *FState;
+  auto& canvas = static_cast<TQtCanvas&>(Canvas);  // MeasureText said it is one
+  const TTextRun* run = s.Current;
+  if (run == nullptr) {
+    canvas.TextOut(X, Y, std::string(Text));
+    return;
+  }
+  const auto angle = static_cast<int32_t>(canvas.FontAngle());
+  if (canvas.BrushStyle() == bsSolid) {
+    const int32_t height = s.Fonts[s.LastSlot].Height;
+    if (angle == 0) {
+      canvas.FillRect(X, Y, X + run->Width, Y + height);
+    } else {
+      // A turned cell's edge pixels depend on where it lies, so the engine fills it in place.
+      QPainter& painter = canvas.Painter();
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      painter.resetTransform();
+      painter.translate(X, Y);
+      painter.rotate(-angle);
+      painter.fillRect(QRect(0, 0, run->Width, height), ToQColor(canvas.BrushColor()));
+    }
+  }
+  QImage& image = canvas.Target();
+  const TGlyphBlend& blend = s.BlendOf(canvas.FontColor());
+  const QRgb rgb = ToQRgb(canvas.FontColor());
+  const uint16_t solid = T555::Pack(qRed(rgb), qGreen(rgb), qBlue(rgb));
+  const int32_t w = image.width(), h = image.height();
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  QTransform turn;
+  if (angle != 0) turn.rotate(-angle);
+  TGlyphKey key{s.LastSlot, 0, angle, 0};
+  for (const TPlacedGlyph& glyph : run->Glyphs) {
+    // Where the engine puts the glyph: its origin in 64ths of a pixel (the turned layout offset
+    // truncated to them), the whole pixel to the left and the quarter step that the fraction
+    // plus a 64th falls in (0 ... 4, as the font engine counts them), the row rounded.
+    int64_t gx = glyph.X, gy = glyph.Y;
+    if (angle != 0) {
+      const QPointF p = turn.map(QPointF(glyph.X / 64.0, glyph.Y / 64.0));
+      gx = static_cast<int64_t>(p.x() * 64);
+      gy = static_cast<int64_t>(p.y() * 64);
+    }
+    gx += int64_t{X} * 64;
+    gy += int64_t{Y} * 64;
+    const int64_t px = FloorDiv64(gx), py = FloorDiv64(gy + 32);
+    key.Glyph = glyph.Glyph;
+    key.SubX = static_cast<int32_t>((gx - px * 64 + 1) * kSubPixelSteps / 64);
+    const TGlyphMask& mask = s.MaskOf(key);
+    const int64_t left = px + mask.Left, top = py + mask.Top;
+    const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + mask.Height, h);
+    const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + mask.Width, w);
+    for (int64_t y = y0; y < y1; ++y) {
+      auto* row = reinterpret_cast<uint16_t*>(bits + y * stride);
+      const uint8_t* cov = mask.Alpha.data() + (y - top) * mask.Width - left;
+      for (int64_t x = x0; x < x1; ++x) {
+        const uint32_t a = cov[x];
+        if (a == 0) continue;
+        if (a == 255) {
+          row[x] = solid;
+          continue;
+        }
+        const uint32_t d = row[x];
+        const auto& out = blend.Out[a];
+        row[x] = static_cast<uint16_t>(out[0][(d >> 10) & 0x1F] << 10 |
+                                       out[1][(d >> 5) & 0x1F] << 5 | out[2][d & 0x1F]);
+      }
+    }
+  }
+}
+
+// Draws the shape once on the scratch bitmap in marker colours and keeps its pixels as runs and
+// its effect on pen and brush.
+const TSprite& TCanvasCaches::TState::SpriteOf(std::string_view Key, int32_t Reach,
+                                               TShapeDraw Draw, const void* Shape) {
+  if (const TSprite* found = Sprites.Find(Key)) return *found;
+  const int32_t side = 2 * Reach + 1;
+  if (!SpriteScratch || SpriteScratch->Width() < side) {
+    SpriteScratch = std::make_unique<TBitmap>(side, side);
+  }
+  TQtCanvas& canvas = SpriteScratch->Canvas();
+  canvas.SetBrushColor(kMarkNone);
+  canvas.FillRect(0, 0, side, side);
+  canvas.SetPenColor(kSentinelPen);
+  canvas.SetBrushColor(kSentinelBrush);
+  canvas.SetBrushStyle(bsClear);
+  canvas.MoveTo(kSentinelPos.X, kSentinelPos.Y);
+  const TPoint origin{Reach, Reach};
+  Draw(canvas, origin, kMarkFG, kMarkBG, Shape);
+  TSprite sprite;
+  sprite.Pen = canvas.PenColor() == kMarkFG ? roFG : canvas.PenColor() == kMarkBG ? roBG : roNone;
+  sprite.SetsBrush = canvas.BrushColor() == kMarkBG;
+  sprite.BrushStyle = canvas.BrushStyle();
+  sprite.MovesPen = !(canvas.PenPos() == kSentinelPos);
+  sprite.PenOffset = {canvas.PenPos().X - origin.X, canvas.PenPos().Y - origin.Y};
+  const QImage& image = canvas.Target();  // the painter paints synchronously: no need to end it
+  const QRgb fg = ToQRgb(kMarkFG), bg = ToQRgb(kMarkBG);
+  for (int32_t y = 0; y < side; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int32_t x = 0; x < side;) {
+      const uint8_t role = row[x] == fg ? roFG : row[x] == bg ? roBG : roNone;
+      int32_t end = x + 1;
+      while (end < side && row[end] == row[x]) ++end;
+      if (role != roNone) {
+        sprite.Runs.push_back({static_cast<int16_t>(y - origin.Y),
+                               static_cast<int16_t>(x - origin.X),
+                               static_cast<int16_t>(end - origin.X), role});
+      }
+      x = end;
+    }
+  }
+  const size_t bytes = sprite.Runs.capacity() * sizeof(TRun);
+  return Sprites.Insert(std::string(Key), std::move(sprite), bytes);
+}
+
+namespace {
+
+template <typename TPixel>
+void BlitRuns(QImage& Image, TPoint At, const std::vector<TRun>& Runs, uint32_t FG, uint32_t BG) {
+  const int32_t w = Image.width(), h = Image.height();
+  uchar* bits = Image.bits();  // one detach check for all runs
+  const qsizetype stride = Image.bytesPerLine();
+  for (const TRun& r : Runs) {
+    const int64_t y = int64_t{At.Y} + r.Y;
+    if (y < 0 || y >= h) continue;
+    const int64_t x0 = std::max<int64_t>(int64_t{At.X} + r.X0, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t{At.X} + r.X1, w);
+    if (x0 >= x1) continue;
+    auto* row = reinterpret_cast<TPixel*>(bits + y * stride);
+    std::fill(row + x0, row + x1, static_cast<TPixel>(r.Role == roFG ? FG : BG));
+  }
+}
+
+}  // namespace
+
+bool TCanvasCaches::DrawShape(TCanvas& Canvas, TPoint At, std::string_view Key, int32_t Reach,
+                              TColor FG, TColor BG, TShapeDraw Draw, const void* Shape) {
+  TQtCanvas* canvas = DirectCanvas(Canvas);
+  if (canvas == nullptr || canvas->PenMode() != pmCopy || canvas->PenWidth() != 1 ||
+      canvas->PenStyle() != psSolid || Reach > INT16_MAX / 2) {
+    return false;
+  }
+  const TSprite& sprite = FState->SpriteOf(Key, Reach, Draw, Shape);
+  QImage& image = canvas->Target();
+  const uint32_t fg = PixelRaster::NativeOf(image.format(), FG);
+  const uint32_t bg = PixelRaster::NativeOf(image.format(), BG);
+  if (image.format() == QImage::Format_RGB555) {
+    BlitRuns<uint16_t>(image, At, sprite.Runs, fg, bg);
+  } else {
+    BlitRuns<uint32_t>(image, At, sprite.Runs, fg, bg);
+  }
+  if (sprite.Pen != roNone) canvas->SetPenColor(sprite.Pen == roFG ? FG : BG);
+  if (sprite.SetsBrush) {
+    canvas->SetBrushColor(BG);
+    canvas->SetBrushStyle(sprite.BrushStyle);
+  }
+  if (sprite.MovesPen) canvas->MoveTo(At.X + sprite.PenOffset.X, At.Y + sprite.PenOffset.Y);
+  return true;
+}
