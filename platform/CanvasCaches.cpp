@@ -56,15 +56,20 @@ struct TGlyphMask {
 };
 
 // A text laid out in one font: its glyphs and their origins relative to the TextOut point, in
-// 64ths of a pixel as the layout gives them.
+// 64ths of a pixel as the layout gives them; and the mask each glyph was last drawn with, valid
+// while the glyph masks' generation and the angle stay those of the last drawing.
 struct TPlacedGlyph {
   uint32_t Glyph;
   int32_t X, Y;
+  int32_t SubX = -1;
+  const TGlyphMask* Mask = nullptr;
 };
 
 struct TTextRun {
   int32_t Width = 0;
   std::vector<TPlacedGlyph> Glyphs;
+  uint64_t Generation = UINT64_MAX;
+  int32_t Angle = 0;
 };
 
 struct TFontSlot {
@@ -145,13 +150,13 @@ struct TCanvasCaches::TState {
   QFont LastFont;
   uint32_t LastSlot = UINT32_MAX;
   std::string Key;                    // lookup buffer
-  const TTextRun* Current = nullptr;  // what MeasureText found
+  TTextRun* Current = nullptr;  // what MeasureText found
   std::unordered_map<TColor, std::unique_ptr<TGlyphBlend>> Blends;
   QImage GlyphScratch;
   std::unique_ptr<TBitmap> SpriteScratch;
 
   uint32_t SlotOf(const QFont& Font);
-  const TTextRun& RunOf(uint32_t Slot, std::string_view Text);
+  TTextRun& RunOf(uint32_t Slot, std::string_view Text);
   const TGlyphMask& MaskOf(const TGlyphKey& Key);
   const TGlyphBlend& BlendOf(TColor Colour);
   const TSprite& SpriteOf(std::string_view Key, int32_t Reach, TShapeDraw Draw, const void* Shape);
@@ -202,10 +207,10 @@ uint32_t TCanvasCaches::TState::SlotOf(const QFont& Font) {
 }
 
 // Lays the text out as TextOut does (one line from the top-left corner) and keeps its glyphs.
-const TTextRun& TCanvasCaches::TState::RunOf(uint32_t Slot, std::string_view Text) {
+TTextRun& TCanvasCaches::TState::RunOf(uint32_t Slot, std::string_view Text) {
   Key.assign(reinterpret_cast<const char*>(&Slot), sizeof(Slot));
   Key.append(Text);
-  if (const TTextRun* found = Runs.Find(Key)) return *found;
+  if (TTextRun* found = Runs.Find(Key)) return *found;
   const QFont& font = Fonts[Slot].Font;
   QTextLayout layout(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())), font);
   layout.beginLayout();
@@ -305,7 +310,7 @@ bool TCanvasCaches::MeasureText(TCanvas& Canvas, std::string_view Text, int32_t&
   }
   TState& s = *FState;
   const uint32_t slot = s.SlotOf(font);
-  const TTextRun& run = s.RunOf(slot, Text);
+  TTextRun& run = s.RunOf(slot, Text);
   Width = run.Width;
   Height = s.Fonts[slot].Height;
   s.Current = &run;
@@ -315,7 +320,7 @@ bool TCanvasCaches::MeasureText(TCanvas& Canvas, std::string_view Text, int32_t&
 void TCanvasCaches::DrawText(TCanvas& Canvas, int32_t X, int32_t Y, std::string_view Text) {
   TState& s = *FState;
   auto& canvas = static_cast<TQtCanvas&>(Canvas);  // MeasureText said it is one
-  const TTextRun* run = s.Current;
+  TTextRun* run = s.Current;
   if (run == nullptr) {
     canvas.TextOut(X, Y, std::string(Text));
     return;
@@ -345,7 +350,9 @@ void TCanvasCaches::DrawText(TCanvas& Canvas, int32_t X, int32_t Y, std::string_
   QTransform turn;
   if (angle != 0) turn.rotate(-angle);
   TGlyphKey key{s.LastSlot, 0, angle, 0};
-  for (const TPlacedGlyph& glyph : run->Glyphs) {
+  const uint64_t generation = s.Glyphs.Generation();
+  const bool resolved = run->Generation == generation && run->Angle == angle;
+  for (TPlacedGlyph& glyph : run->Glyphs) {
     // Where the engine puts the glyph: its origin in 64ths of a pixel (the turned layout offset
     // truncated to them), the whole pixel to the left and the quarter step that the fraction
     // plus a 64th falls in (0 ... 4, as the font engine counts them), the row rounded.
@@ -360,7 +367,11 @@ void TCanvasCaches::DrawText(TCanvas& Canvas, int32_t X, int32_t Y, std::string_
     const int64_t px = FloorDiv64(gx), py = FloorDiv64(gy + 32);
     key.Glyph = glyph.Glyph;
     key.SubX = static_cast<int32_t>((gx - px * 64 + 1) * kSubPixelSteps / 64);
-    const TGlyphMask& mask = s.MaskOf(key);
+    if (!resolved || glyph.SubX != key.SubX) {
+      glyph.Mask = &s.MaskOf(key);
+      glyph.SubX = key.SubX;
+    }
+    const TGlyphMask& mask = *glyph.Mask;
     const int64_t left = px + mask.Left, top = py + mask.Top;
     const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + mask.Height, h);
     const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + mask.Width, w);
@@ -381,6 +392,9 @@ void TCanvasCaches::DrawText(TCanvas& Canvas, int32_t X, int32_t Y, std::string_
       }
     }
   }
+  // Masks looked up above may have given up ones that earlier glyphs hold.
+  run->Generation = s.Glyphs.Generation() == generation ? generation : UINT64_MAX;
+  run->Angle = angle;
 }
 
 // Draws the shape once on the scratch bitmap in marker colours and keeps its pixels as runs and

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <unordered_map>
@@ -32,6 +33,7 @@ class TLruCache {
   TValue& Insert(TKey Key, TValue Value, size_t Bytes) {
     const size_t cost = Bytes + kEntryOverhead + 2 * KeyBytes(Key);  // list and index
     if (cost > FBudget) {
+      ++FGeneration;
       FOverflow = std::move(Value);
       return FOverflow;
     }
@@ -49,7 +51,11 @@ class TLruCache {
   size_t Budget() const { return FBudget; }
   size_t Bytes() const { return FBytes; }
   size_t Count() const { return FEntries.size(); }
+  // Changes whenever a value handed out earlier may have gone, so that a caller may hold on to
+  // values while it stays the same.
+  uint64_t Generation() const { return FGeneration; }
   void Clear() {
+    ++FGeneration;
     FIndex.clear();
     FEntries.clear();
     FBytes = 0;
@@ -74,6 +80,7 @@ class TLruCache {
   // Gives up the least recently used entries until at most Limit bytes are kept.
   void Trim(size_t Limit) {
     while (FBytes > Limit && !FEntries.empty()) {
+      ++FGeneration;
       FBytes -= FEntries.back().Cost;
       FIndex.erase(FEntries.back().Key);
       FEntries.pop_back();
@@ -82,6 +89,7 @@ class TLruCache {
 
   size_t FBudget;
   size_t FBytes = 0;
+  uint64_t FGeneration = 0;
   std::list<TEntry> FEntries;  // most recently used first
   std::unordered_map<TKey, typename std::list<TEntry>::iterator, THash, std::equal_to<>> FIndex;
   TValue FOverflow;
