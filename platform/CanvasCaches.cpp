@@ -6,6 +6,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,20 +58,20 @@ struct TGlyphMask {
 };
 
 // A text laid out in one font: its glyphs and their origins relative to the TextOut point, in
-// 64ths of a pixel as the layout gives them; and the mask each glyph was last drawn with, valid
-// while the glyph masks' generation and the angle stay those of the last drawing.
+// 64ths of a pixel as the layout gives them (the row as an offset from the run's baseline).
+// Packed: a frame may show a few hundred thousand distinct texts.
 struct TPlacedGlyph {
-  uint32_t Glyph;
-  int32_t X, Y;
-  int32_t SubX = -1;
-  const TGlyphMask* Mask = nullptr;
+  int32_t X;
+  uint16_t Glyph;  // font formats number glyphs in 16 bits
+  int16_t Dy;
 };
 
 struct TTextRun {
+  std::unique_ptr<TPlacedGlyph[]> Glyphs;
+  uint32_t Count = 0;
   int32_t Width = 0;
-  std::vector<TPlacedGlyph> Glyphs;
-  uint64_t Generation = UINT64_MAX;
-  int32_t Angle = 0;
+  int32_t Baseline = 0;
+  bool Kept = true;  // false: glyphs from a fallback font or out of range; TextOut writes it
 };
 
 struct TFontSlot {
@@ -139,9 +141,41 @@ int64_t FloorDiv64(int64_t A) { return A >= 0 ? A / 64 : -((-A + 63) / 64); }
 }  // namespace
 
 struct TCanvasCaches::TState {
-  explicit TState(size_t Budget)
-      : Glyphs(Budget / 8 * 3), Runs(Budget / 2), Sprites(Budget / 8) {}
+  explicit TState(size_t Budget) : Glyphs(0), Runs(0), Sprites(0) { SetBudget(Budget); }
 
+  void SetBudget(size_t Budget) {
+    FBudget = Budget;
+    Glyphs.SetBudget(Budget);
+    Runs.SetBudget(Budget);
+    Sprites.SetBudget(Budget);
+    Fit();
+  }
+  size_t Budget() const { return FBudget; }
+  size_t Bytes() const { return Glyphs.Bytes() + Runs.Bytes() + Sprites.Bytes(); }
+
+  // The caches share the budget: each may grow into what the others leave, and when together
+  // they exceed it, the one furthest beyond its share gives up its oldest entries. The shares
+  // favour laid-out texts, of which a frame of distinct captions needs one each, while glyph
+  // masks and shapes repeat.
+  // An entry just handed out is the newest of its cache and never the one given up.
+  void Fit() {
+    while (Bytes() > FBudget) {
+      const size_t over[] = {Excess(Glyphs, FBudget / 8), Excess(Runs, FBudget / 2),
+                             Excess(Sprites, FBudget / 16)};
+      const auto most = std::max_element(std::begin(over), std::end(over)) - std::begin(over);
+      if (over[most] == 0) break;
+      if (most == 0) Glyphs.GiveUpOldest();
+      if (most == 1) Runs.GiveUpOldest();
+      if (most == 2) Sprites.GiveUpOldest();
+    }
+  }
+  // How far a cache with an entry besides its newest one is beyond its share.
+  template <typename TCache>
+  static size_t Excess(const TCache& Cache, size_t Share) {
+    return Cache.Count() > 1 && Cache.Bytes() > Share ? Cache.Bytes() - Share : 0;
+  }
+
+  size_t FBudget = 0;
   TLruCache<TGlyphKey, TGlyphMask, TGlyphKeyHash> Glyphs;
   TLruCache<std::string, TTextRun, TStringHash> Runs;
   TLruCache<std::string, TSprite, TStringHash> Sprites;
@@ -150,13 +184,13 @@ struct TCanvasCaches::TState {
   QFont LastFont;
   uint32_t LastSlot = UINT32_MAX;
   std::string Key;                    // lookup buffer
-  TTextRun* Current = nullptr;  // what MeasureText found
+  const TTextRun* Current = nullptr;  // what MeasureText found
   std::unordered_map<TColor, std::unique_ptr<TGlyphBlend>> Blends;
   QImage GlyphScratch;
   std::unique_ptr<TBitmap> SpriteScratch;
 
   uint32_t SlotOf(const QFont& Font);
-  TTextRun& RunOf(uint32_t Slot, std::string_view Text);
+  const TTextRun& RunOf(uint32_t Slot, std::string_view Text);
   const TGlyphMask& MaskOf(const TGlyphKey& Key);
   const TGlyphBlend& BlendOf(TColor Colour);
   const TSprite& SpriteOf(std::string_view Key, int32_t Reach, TShapeDraw Draw, const void* Shape);
@@ -166,19 +200,9 @@ struct TCanvasCaches::TState {
 TCanvasCaches::TCanvasCaches(size_t Budget) : FState(std::make_unique<TState>(Budget)) {}
 TCanvasCaches::~TCanvasCaches() = default;
 
-void TCanvasCaches::SetBudget(size_t Bytes) {
-  FState->Glyphs.SetBudget(Bytes / 8 * 3);
-  FState->Runs.SetBudget(Bytes / 2);
-  FState->Sprites.SetBudget(Bytes / 8);
-}
-
-size_t TCanvasCaches::Budget() const {
-  return FState->Glyphs.Budget() + FState->Runs.Budget() + FState->Sprites.Budget();
-}
-
-size_t TCanvasCaches::Bytes() const {
-  return FState->Glyphs.Bytes() + FState->Runs.Bytes() + FState->Sprites.Bytes();
-}
+void TCanvasCaches::SetBudget(size_t Bytes) { FState->SetBudget(Bytes); }
+size_t TCanvasCaches::Budget() const { return FState->Budget(); }
+size_t TCanvasCaches::Bytes() const { return FState->Bytes(); }
 
 void TCanvasCaches::Clear() {
   const size_t budget = Budget();
@@ -207,10 +231,10 @@ uint32_t TCanvasCaches::TState::SlotOf(const QFont& Font) {
 }
 
 // Lays the text out as TextOut does (one line from the top-left corner) and keeps its glyphs.
-TTextRun& TCanvasCaches::TState::RunOf(uint32_t Slot, std::string_view Text) {
+const TTextRun& TCanvasCaches::TState::RunOf(uint32_t Slot, std::string_view Text) {
   Key.assign(reinterpret_cast<const char*>(&Slot), sizeof(Slot));
   Key.append(Text);
-  if (TTextRun* found = Runs.Find(Key)) return *found;
+  if (const TTextRun* found = Runs.Find(Key)) return *found;
   const QFont& font = Fonts[Slot].Font;
   QTextLayout layout(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())), font);
   layout.beginLayout();
@@ -219,16 +243,31 @@ TTextRun& TCanvasCaches::TState::RunOf(uint32_t Slot, std::string_view Text) {
   layout.endLayout();
   TTextRun run;
   run.Width = static_cast<int32_t>(std::lround(line.horizontalAdvance()));
+  std::vector<TPlacedGlyph> placed;
   for (const QGlyphRun& glyphs : layout.glyphRuns()) {
+    if (!(glyphs.rawFont() == Fonts[Slot].Raw)) run.Kept = false;
     const QList<quint32> indexes = glyphs.glyphIndexes();
     const QList<QPointF> positions = glyphs.positions();
-    for (qsizetype g = 0; g < indexes.size(); ++g) {
-      run.Glyphs.push_back({indexes[g], static_cast<int32_t>(std::lround(positions[g].x() * 64)),
-                            static_cast<int32_t>(std::lround(positions[g].y() * 64))});
+    for (qsizetype g = 0; g < indexes.size() && run.Kept; ++g) {
+      const double x = std::round(positions[g].x() * 64), y = std::round(positions[g].y() * 64);
+      if (placed.empty()) run.Baseline = static_cast<int32_t>(std::clamp(y, -1e9, 1e9));
+      const double dy = y - run.Baseline;
+      if (indexes[g] > UINT16_MAX || std::abs(x) > 1e9 || std::abs(dy) > INT16_MAX) {
+        run.Kept = false;
+      }
+      placed.push_back({static_cast<int32_t>(x), static_cast<uint16_t>(indexes[g]),
+                        static_cast<int16_t>(dy)});
     }
   }
-  const size_t bytes = run.Glyphs.capacity() * sizeof(TPlacedGlyph);
-  return Runs.Insert(Key, std::move(run), bytes);
+  if (run.Kept) {
+    run.Count = static_cast<uint32_t>(placed.size());
+    run.Glyphs = std::make_unique<TPlacedGlyph[]>(placed.size());
+    std::copy(placed.begin(), placed.end(), run.Glyphs.get());
+  }
+  const size_t bytes = run.Count * sizeof(TPlacedGlyph) + 16;  // and the heap header
+  TTextRun& kept = Runs.Insert(Key, std::move(run), bytes);
+  Fit();
+  return kept;
 }
 
 // Paints the glyph alone, white on black, with its origin at the subpixel position and under
@@ -279,7 +318,9 @@ const TGlyphMask& TCanvasCaches::TState::MaskOf(const TGlyphKey& Key) {
     }
   }
   const size_t bytes = mask.Alpha.capacity();
-  return Glyphs.Insert(Key, std::move(mask), bytes);
+  const TGlyphMask& kept = Glyphs.Insert(Key, std::move(mask), bytes);
+  Fit();
+  return kept;
 }
 
 const TGlyphBlend& TCanvasCaches::TState::BlendOf(TColor Colour) {
@@ -310,7 +351,8 @@ bool TCanvasCaches::MeasureText(TCanvas& Canvas, std::string_view Text, int32_t&
   }
   TState& s = *FState;
   const uint32_t slot = s.SlotOf(font);
-  TTextRun& run = s.RunOf(slot, Text);
+  const TTextRun& run = s.RunOf(slot, Text);
+  if (!run.Kept) return false;
   Width = run.Width;
   Height = s.Fonts[slot].Height;
   s.Current = &run;
@@ -320,7 +362,7 @@ bool TCanvasCaches::MeasureText(TCanvas& Canvas, std::string_view Text, int32_t&
 void TCanvasCaches::DrawText(TCanvas& Canvas, int32_t X, int32_t Y, std::string_view Text) {
   TState& s = *FState;
   auto& canvas = static_cast<TQtCanvas&>(Canvas);  // MeasureText said it is one
-  TTextRun* run = s.Current;
+  const TTextRun* run = s.Current;
   if (run == nullptr) {
     canvas.TextOut(X, Y, std::string(Text));
     return;
@@ -350,15 +392,13 @@ void TCanvasCaches::DrawText(TCanvas& Canvas, int32_t X, int32_t Y, std::string_
   QTransform turn;
   if (angle != 0) turn.rotate(-angle);
   TGlyphKey key{s.LastSlot, 0, angle, 0};
-  const uint64_t generation = s.Glyphs.Generation();
-  const bool resolved = run->Generation == generation && run->Angle == angle;
-  for (TPlacedGlyph& glyph : run->Glyphs) {
+  for (const TPlacedGlyph& glyph : std::span(run->Glyphs.get(), run->Count)) {
     // Where the engine puts the glyph: its origin in 64ths of a pixel (the turned layout offset
     // truncated to them), the whole pixel to the left and the quarter step that the fraction
     // plus a 64th falls in (0 ... 4, as the font engine counts them), the row rounded.
-    int64_t gx = glyph.X, gy = glyph.Y;
+    int64_t gx = glyph.X, gy = int64_t{run->Baseline} + glyph.Dy;
     if (angle != 0) {
-      const QPointF p = turn.map(QPointF(glyph.X / 64.0, glyph.Y / 64.0));
+      const QPointF p = turn.map(QPointF(gx / 64.0, gy / 64.0));
       gx = static_cast<int64_t>(p.x() * 64);
       gy = static_cast<int64_t>(p.y() * 64);
     }
@@ -367,11 +407,7 @@ void TCanvasCaches::DrawText(TCanvas& Canvas, int32_t X, int32_t Y, std::string_
     const int64_t px = FloorDiv64(gx), py = FloorDiv64(gy + 32);
     key.Glyph = glyph.Glyph;
     key.SubX = static_cast<int32_t>((gx - px * 64 + 1) * kSubPixelSteps / 64);
-    if (!resolved || glyph.SubX != key.SubX) {
-      glyph.Mask = &s.MaskOf(key);
-      glyph.SubX = key.SubX;
-    }
-    const TGlyphMask& mask = *glyph.Mask;
+    const TGlyphMask& mask = s.MaskOf(key);
     const int64_t left = px + mask.Left, top = py + mask.Top;
     const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + mask.Height, h);
     const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + mask.Width, w);
@@ -392,9 +428,6 @@ void TCanvasCaches::DrawText(TCanvas& Canvas, int32_t X, int32_t Y, std::string_
       }
     }
   }
-  // Masks looked up above may have given up ones that earlier glyphs hold.
-  run->Generation = s.Glyphs.Generation() == generation ? generation : UINT64_MAX;
-  run->Angle = angle;
 }
 
 // Draws the shape once on the scratch bitmap in marker colours and keeps its pixels as runs and
@@ -438,7 +471,9 @@ const TSprite& TCanvasCaches::TState::SpriteOf(std::string_view Key, int32_t Rea
     }
   }
   const size_t bytes = sprite.Runs.capacity() * sizeof(TRun);
-  return Sprites.Insert(std::string(Key), std::move(sprite), bytes);
+  const TSprite& kept = Sprites.Insert(std::string(Key), std::move(sprite), bytes);
+  Fit();
+  return kept;
 }
 
 namespace {
