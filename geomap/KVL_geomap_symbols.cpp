@@ -426,11 +426,11 @@ void DrawKeptShape(TCanvas& Canvas, TPoint Origin, TColor FG, TColor BG, const v
   DrawShape(Canvas, Origin, FG, BG, *static_cast<const TShape*>(Shape));
 }
 
-// The shape's fields as bytes (the struct itself has padding).
+// The shape's fields as bytes (the struct itself has padding), one each: a kept shape reaches
+// at most kSpriteReach pixels, so that its size and offsets fit.
 void AppendShapeKey(std::string& Key, const TShape& Shape) {
-  const auto append = [&Key](const auto& V) {
-    Key.append(reinterpret_cast<const char*>(&V), sizeof(V));
-  };
+  static_assert(kSpriteReach <= INT8_MAX);
+  const auto append = [&Key](int64_t V) { Key += static_cast<char>(static_cast<int8_t>(V)); };
   append(Shape.Kind);
   append(Shape.Transparent);
   append(Shape.S);
