@@ -25,7 +25,7 @@ using T555 = PixelRaster::TFormat<uint16_t>;
 constexpr int kMaxGlyphPixels = 64;  // larger fonts are written by TextOut
 constexpr int kSubPixelSteps = 4;    // the raster engine's horizontal glyph positions per pixel
 constexpr size_t kMaxFonts = 256;    // more distinct fonts start the caches afresh
-constexpr size_t kMaxBlends = 256;   // text colours with a blend table (24 KB each)
+constexpr size_t kMaxBlends = 64;    // text colours with a blend table (24 KB each)
 
 struct TStringHash {
   using is_transparent = void;
@@ -151,7 +151,9 @@ struct TCanvasCaches::TState {
     Fit();
   }
   size_t Budget() const { return FBudget; }
-  size_t Bytes() const { return Glyphs.Bytes() + Runs.Bytes() + Sprites.Bytes(); }
+  size_t Bytes() const {
+    return Glyphs.Bytes() + Runs.Bytes() + Sprites.Bytes() + Blends.size() * sizeof(TGlyphBlend);
+  }
 
   // The caches share the budget: each may grow into what the others leave, and when together
   // they exceed it, the one furthest beyond its share gives up its oldest entries. The shares
@@ -194,7 +196,6 @@ struct TCanvasCaches::TState {
   const TGlyphMask& MaskOf(const TGlyphKey& Key);
   const TGlyphBlend& BlendOf(TColor Colour);
   const TSprite& SpriteOf(std::string_view Key, int32_t Reach, TShapeDraw Draw, const void* Shape);
-  size_t BlendBytes() const { return Blends.size() * sizeof(TGlyphBlend); }
 };
 
 TCanvasCaches::TCanvasCaches(size_t Budget) : FState(std::make_unique<TState>(Budget)) {}
@@ -323,16 +324,18 @@ const TGlyphMask& TCanvasCaches::TState::MaskOf(const TGlyphKey& Key) {
   return kept;
 }
 
+// The blend tables are few and start afresh when they would hold more than a sixteenth of the
+// budget (at least one of them), so that they never crowd out the caches.
 const TGlyphBlend& TCanvasCaches::TState::BlendOf(TColor Colour) {
-  auto& blend = Blends[Colour & 0xFFFFFF];
-  if (!blend) {
-    if (Blends.size() > kMaxBlends) {
-      Blends.clear();
-      return *(Blends[Colour & 0xFFFFFF] = std::make_unique<TGlyphBlend>(Colour));
-    }
-    blend = std::make_unique<TGlyphBlend>(Colour);
+  if (const auto found = Blends.find(Colour & 0xFFFFFF); found != Blends.end()) {
+    return *found->second;
   }
-  return *blend;
+  const size_t limit = std::max(FBudget / 16 / sizeof(TGlyphBlend), size_t{1});
+  if (Blends.size() >= std::min(limit, kMaxBlends)) Blends.clear();
+  const TGlyphBlend& blend =
+      *Blends.emplace(Colour & 0xFFFFFF, std::make_unique<TGlyphBlend>(Colour)).first->second;
+  Fit();
+  return blend;
 }
 
 bool TCanvasCaches::MeasureText(TCanvas& Canvas, std::string_view Text, int32_t& Width,

@@ -719,14 +719,15 @@ TEST(LandMarkPainter, TurnedCaptionsAtEveryDegree) {
   EXPECT_EQ(differing, 0) << "of " << pixels << ", largest channel difference " << largest;
 }
 
-// A budget far below what the captions need: what is kept stays within it, and captions drawn
-// after older ones were given up still have the canvas's pixels.
+// A budget far below what the captions and their colours need: what is kept stays within it,
+// and captions drawn after older ones were given up still have the canvas's pixels.
 TEST(LandMarkPainter, KeepsWithinItsBudget) {
   TLandMarkPainter painter(size_t{256} << 10);
   TBitmap reference(200, 100, pf15bit), cached(200, 100, pf15bit);
   for (int i = 0; i < 3000; ++i) {
     TLMTextProperties caption =
         Caption("Point " + std::to_string(i), taLeftJustify, vaTop, i % 3 == 0 ? i % 360 : 0);
+    caption.FGColor = static_cast<TColor>(0x203040 * (i % 5));  // a blend table each
     const TPoint at{20 + i % 160, 20 + i % 60};
     DrawLandMarkCaption(reference.Canvas(), at, caption);
     painter.DrawCaption(cached.Canvas(), at, caption);
