@@ -5,6 +5,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -74,10 +75,21 @@ struct TTextRun {
   bool Kept = true;  // false: glyphs from a fallback font or out of range; TextOut writes it
 };
 
+// What a font does with a Latin-1 character laid out alone, learnt from the layout engine.
+struct TLatinGlyph {
+  int32_t Glyph = -1;  // -1: not learnt yet; -2: not laid out as one glyph on the baseline
+  int32_t Advance = 0;  // 64ths of a pixel
+};
+
+constexpr int32_t kComplexPair = INT32_MIN;  // a pair the layout engine does more with than kern
+
 struct TFontSlot {
   QFont Font;
   QRawFont Raw;
   int32_t Height = 0;
+  int32_t Baseline = INT32_MIN;  // 64ths of a pixel below the top; INT32_MIN: not learnt yet
+  std::array<TLatinGlyph, 256> Latin{};
+  std::unordered_map<uint32_t, int32_t> Kerning;  // by first << 8 | second: 64ths or kComplexPair
 };
 
 enum TRole : uint8_t { roNone, roFG, roBG };
@@ -193,6 +205,13 @@ struct TCanvasCaches::TState {
 
   uint32_t SlotOf(const QFont& Font);
   const TTextRun& RunOf(uint32_t Slot, std::string_view Text);
+  bool LayOut(const TFontSlot& Font, const QString& Text, std::vector<TPlacedGlyph>& Out,
+              int32_t& Baseline, int64_t& Advance);
+  const TLatinGlyph& LatinOf(TFontSlot& Font, uint32_t Code);
+  int32_t KerningOf(TFontSlot& Font, uint32_t First, uint32_t Second);
+  bool PlaceLatin(TFontSlot& Font, std::string_view Text, int32_t& Baseline, int64_t& Advance);
+  std::vector<TPlacedGlyph> Placed;  // RunOf's glyphs before they are kept
+  std::vector<TPlacedGlyph> Learnt;  // the glyphs of a character or pair laid out alone
   const TGlyphMask& MaskOf(const TGlyphKey& Key);
   const TGlyphBlend& BlendOf(TColor Colour);
   const TSprite& SpriteOf(std::string_view Key, int32_t Reach, TShapeDraw Draw, const void* Shape);
@@ -222,8 +241,10 @@ uint32_t TCanvasCaches::TState::SlotOf(const QFont& Font) {
       Glyphs.Clear();
       Runs.Clear();
     }
-    TFontSlot slot{Font, QRawFont::fromFont(Font), QFontMetrics(Font).height()};
-    Fonts.push_back(std::move(slot));
+    TFontSlot& slot = Fonts.emplace_back();
+    slot.Font = Font;
+    slot.Raw = QRawFont::fromFont(Font);
+    slot.Height = QFontMetrics(Font).height();
     found = FontIndex.emplace(key, static_cast<uint32_t>(Fonts.size() - 1)).first;
   }
   LastFont = Font;
@@ -231,42 +252,126 @@ uint32_t TCanvasCaches::TState::SlotOf(const QFont& Font) {
   return LastSlot;
 }
 
-// Lays the text out as TextOut does (one line from the top-left corner) and keeps its glyphs.
-const TTextRun& TCanvasCaches::TState::RunOf(uint32_t Slot, std::string_view Text) {
-  Key.assign(reinterpret_cast<const char*>(&Slot), sizeof(Slot));
-  Key.append(Text);
-  if (const TTextRun* found = Runs.Find(Key)) return *found;
-  const QFont& font = Fonts[Slot].Font;
-  QTextLayout layout(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())), font);
+// Lays the text out as TextOut does (one line from the top-left corner) into Out: false when a
+// glyph comes from a fallback font or lies out of range. Advance is the line's in 64ths.
+bool TCanvasCaches::TState::LayOut(const TFontSlot& Font, const QString& Text,
+                                   std::vector<TPlacedGlyph>& Out, int32_t& Baseline,
+                                   int64_t& Advance) {
+  Out.clear();
+  QTextLayout layout(Text, Font.Font);
   layout.beginLayout();
   QTextLine line = layout.createLine();
   line.setPosition(QPointF(0, 0));
   layout.endLayout();
-  TTextRun run;
-  run.Width = static_cast<int32_t>(std::lround(line.horizontalAdvance()));
-  std::vector<TPlacedGlyph> placed;
+  Advance = std::llround(line.horizontalAdvance() * 64);
   for (const QGlyphRun& glyphs : layout.glyphRuns()) {
-    if (!(glyphs.rawFont() == Fonts[Slot].Raw)) run.Kept = false;
+    if (!(glyphs.rawFont() == Font.Raw)) return false;
     const QList<quint32> indexes = glyphs.glyphIndexes();
     const QList<QPointF> positions = glyphs.positions();
-    for (qsizetype g = 0; g < indexes.size() && run.Kept; ++g) {
+    for (qsizetype g = 0; g < indexes.size(); ++g) {
       const double x = std::round(positions[g].x() * 64), y = std::round(positions[g].y() * 64);
-      if (placed.empty()) run.Baseline = static_cast<int32_t>(std::clamp(y, -1e9, 1e9));
-      const double dy = y - run.Baseline;
-      if (indexes[g] > UINT16_MAX || std::abs(x) > 1e9 || std::abs(dy) > INT16_MAX) {
-        run.Kept = false;
-      }
-      placed.push_back({static_cast<int32_t>(x), static_cast<uint16_t>(indexes[g]),
+      if (Out.empty()) Baseline = static_cast<int32_t>(std::clamp(y, -1e9, 1e9));
+      const double dy = y - Baseline;
+      if (indexes[g] > UINT16_MAX || std::abs(x) > 1e9 || std::abs(dy) > INT16_MAX) return false;
+      Out.push_back({static_cast<int32_t>(x), static_cast<uint16_t>(indexes[g]),
                         static_cast<int16_t>(dy)});
     }
   }
+  return true;
+}
+
+const TLatinGlyph& TCanvasCaches::TState::LatinOf(TFontSlot& Font, uint32_t Code) {
+  TLatinGlyph& latin = Font.Latin[Code];
+  if (latin.Glyph != -1) return latin;
+  latin.Glyph = -2;
+  int32_t baseline = 0;
+  int64_t advance = 0;
+  if (LayOut(Font, QString(QChar(static_cast<char16_t>(Code))), Learnt, baseline, advance) &&
+      Learnt.size() == 1 && Learnt[0].X == 0 && std::abs(advance) < (int64_t{1} << 30) &&
+      (Font.Baseline == INT32_MIN || Font.Baseline == baseline)) {
+    Font.Baseline = baseline;
+    latin = {Learnt[0].Glyph, static_cast<int32_t>(advance)};
+  }
+  return latin;
+}
+
+// What the layout engine adds to the first character's advance when the second follows it.
+int32_t TCanvasCaches::TState::KerningOf(TFontSlot& Font, uint32_t First, uint32_t Second) {
+  const uint32_t pair = First << 8 | Second;
+  if (const auto found = Font.Kerning.find(pair); found != Font.Kerning.end()) {
+    return found->second;
+  }
+  const TLatinGlyph a = LatinOf(Font, First), b = LatinOf(Font, Second);
+  QString text(2, QChar());
+  text[0] = QChar(static_cast<char16_t>(First));
+  text[1] = QChar(static_cast<char16_t>(Second));
+  int32_t baseline = 0;
+  int64_t advance = 0;
+  int32_t kerning = kComplexPair;
+  if (LayOut(Font, text, Learnt, baseline, advance) && Learnt.size() == 2 &&
+      baseline == Font.Baseline &&
+      Learnt[0].Glyph == a.Glyph && Learnt[1].Glyph == b.Glyph && Learnt[0].X == 0 &&
+      Learnt[1].Dy == 0 && advance == int64_t{Learnt[1].X} + b.Advance) {
+    kerning = Learnt[1].X - a.Advance;
+  }
+  Font.Kerning.emplace(pair, kerning);
+  return kerning;
+}
+
+// Places a text of printable Latin-1 characters from the glyphs and pair kerning the layout
+// engine gave for them, which is what it gives the whole text (checked by pairs: a pair it
+// ligates or moves otherwise sends the text to the layout engine). Much cheaper than laying
+// out each new text: a frame of new captions is mostly this.
+bool TCanvasCaches::TState::PlaceLatin(TFontSlot& Font, std::string_view Text, int32_t& Baseline,
+                                       int64_t& Advance) {
+  Placed.clear();
+  int64_t x = 0;
+  uint32_t previous = 0;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    auto code = static_cast<uint8_t>(Text[i]);
+    if (code == 0xC2 || code == 0xC3) {  // two-byte UTF-8 of U+0080 ... U+00FF
+      if (i + 1 == Text.size() || (static_cast<uint8_t>(Text[i + 1]) & 0xC0) != 0x80) return false;
+      code = static_cast<uint8_t>((code & 0x03) << 6 | (static_cast<uint8_t>(Text[++i]) & 0x3F));
+      if (code < 0xA0 || code == 0xAD) return false;  // controls and the soft hyphen
+    } else if (code < 0x20 || code >= 0x7F) {
+      return false;
+    }
+    const TLatinGlyph& glyph = LatinOf(Font, code);
+    if (glyph.Glyph < 0) return false;
+    if (!Placed.empty()) {
+      const int32_t kerning = KerningOf(Font, previous, code);
+      if (kerning == kComplexPair) return false;
+      x += kerning;
+    }
+    if (std::abs(x) > (int64_t{1} << 30)) return false;
+    Placed.push_back({static_cast<int32_t>(x), static_cast<uint16_t>(glyph.Glyph), 0});
+    x += glyph.Advance;
+    previous = code;
+  }
+  Baseline = Font.Baseline;
+  Advance = x;
+  return true;
+}
+
+// The text's glyphs, placed from pairs learnt before or laid out whole, and kept.
+const TTextRun& TCanvasCaches::TState::RunOf(uint32_t Slot, std::string_view Text) {
+  Key.assign(reinterpret_cast<const char*>(&Slot), sizeof(Slot));
+  Key.append(Text);
+  if (const TTextRun* found = Runs.Find(Key)) return *found;
+  TFontSlot& font = Fonts[Slot];
+  TTextRun run;
+  int64_t advance = 0;
+  run.Kept = PlaceLatin(font, Text, run.Baseline, advance) ||
+             LayOut(font, QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())),
+                    Placed, run.Baseline, advance);
+  run.Width = static_cast<int32_t>(std::llround(static_cast<double>(advance) / 64));
   if (run.Kept) {
-    run.Count = static_cast<uint32_t>(placed.size());
-    run.Glyphs = std::make_unique<TPlacedGlyph[]>(placed.size());
-    std::copy(placed.begin(), placed.end(), run.Glyphs.get());
+    run.Count = static_cast<uint32_t>(Placed.size());
+    run.Glyphs = std::make_unique<TPlacedGlyph[]>(Placed.size());
+    std::copy(Placed.begin(), Placed.end(), run.Glyphs.get());
   }
   const size_t bytes = run.Count * sizeof(TPlacedGlyph) + 16;  // and the heap header
-  TTextRun& kept = Runs.Insert(Key, std::move(run), bytes);
+  const TTextRun& kept = Runs.Insert(Key, std::move(run), bytes);
   Fit();
   return kept;
 }

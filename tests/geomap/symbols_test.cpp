@@ -684,7 +684,7 @@ TEST(LandMarkPainter, SamePixelsAndStateAsTheCanvasDrawing) {
 }
 
 // Captions turned by every whole degree, in both fonts, on a textured ground: the painter's
-// glyph masks against the canvas's TextOut.
+// glyph masks against the canvas's TextOut. The text has kerned pairs and a ligature.
 TEST(LandMarkPainter, TurnedCaptionsAtEveryDegree) {
   TLandMarkPainter painter;
   int64_t differing = 0, pixels = 0;
@@ -695,7 +695,7 @@ TEST(LandMarkPainter, TurnedCaptionsAtEveryDegree) {
       Texture(reference);
       Texture(cached);
       TLMTextProperties caption =
-          Caption("Wavy fjord 47", taCenter, vaCenter, direction, direction % 2 == 1);
+          Caption("Wavy office 47", taCenter, vaCenter, direction, direction % 2 == 1);
       caption.FontName = font;
       caption.Size = 7 + direction % 5;
       caption.FontStyles = static_cast<uint8_t>(direction % 4);
