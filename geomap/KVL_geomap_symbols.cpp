@@ -426,15 +426,15 @@ void DrawKeptShape(TCanvas& Canvas, TPoint Origin, TColor FG, TColor BG, const v
   DrawShape(Canvas, Origin, FG, BG, *static_cast<const TShape*>(Shape));
 }
 
-// The shape's fields as bytes (the struct itself has padding), one each: a kept shape reaches
-// at most kSpriteReach pixels, so that its size and offsets fit.
-void AppendShapeKey(std::string& Key, const TShape& Shape) {
-  static_assert(kSpriteReach <= INT8_MAX);
-  const auto append = [&Key](int64_t V) { Key += static_cast<char>(static_cast<int8_t>(V)); };
-  append(Shape.Kind);
-  append(Shape.Transparent);
+// The shape's fields packed into 61 bits: the kind in 4, transparency in 1 and a byte each for the
+// size and offsets, which fit as a kept shape reaches at most kSpriteReach pixels.
+uint64_t ShapeKey(const TShape& Shape) {
+  static_assert(kSpriteReach <= INT8_MAX && kDefaultCross < 16);
+  uint64_t key = uint64_t{Shape.Kind} << 1 | Shape.Transparent;
+  const auto append = [&key](int64_t V) { key = key << 8 | static_cast<uint8_t>(V); };
   append(Shape.S);
   for (const TPoint64& p : Shape.P) append(p.X), append(p.Y);
+  return key;
 }
 
 }  // namespace
@@ -452,10 +452,8 @@ void TLandMarkPainter::DrawSymbol(TCanvas& Canvas, TPoint At, const TSymbolPrope
   int64_t reach = std::max<int64_t>(std::abs(shape.S) + 2, 6);  // 6: the fixed cross
   for (const TPoint64& p : shape.P) reach = std::max(reach, std::abs(p.X) + std::abs(p.Y) + 2);
   if (reach <= kSpriteReach) {
-    FKey.clear();
-    AppendShapeKey(FKey, shape);
-    if (FCaches->DrawShape(Canvas, At, FKey, static_cast<int32_t>(reach), Symbol.FGColor,
-                           Symbol.BGColor, DrawKeptShape, &shape)) {
+    if (FCaches->DrawShape(Canvas, At, ShapeKey(shape), static_cast<int32_t>(reach),
+                           Symbol.FGColor, Symbol.BGColor, DrawKeptShape, &shape)) {
       return;
     }
   }

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "KVL_canvas.h"
 #include "KVL_geomap_types.h"
@@ -65,5 +64,4 @@ class TLandMarkPainter {
 
  private:
   std::unique_ptr<TCanvasCaches> FCaches;
-  std::string FKey;  // DrawSymbol's key buffer, kept so that a lookup allocates nothing
 };

@@ -41,7 +41,7 @@ class TCanvasCaches {
   // when the canvas is not drawn on directly or its pen is not a solid 1-pixel pen in copy mode.
   using TShapeDraw = void (*)(TCanvas& Canvas, TPoint Origin, TColor FG, TColor BG,
                               const void* Shape);
-  bool DrawShape(TCanvas& Canvas, TPoint At, std::string_view Key, int32_t Reach, TColor FG,
+  bool DrawShape(TCanvas& Canvas, TPoint At, uint64_t Key, int32_t Reach, TColor FG,
                  TColor BG, TShapeDraw Draw, const void* Shape);
 
  private:

@@ -182,7 +182,7 @@ struct TCanvasCaches::TState {
   size_t FBudget = 0;
   TLruCache<TGlyphKey, TGlyphMask, TGlyphKeyHash> Glyphs;
   TLruCache<std::string, TTextRun, TStringHash> Runs;
-  TLruCache<std::string, TSprite, TStringHash> Sprites;
+  TLruCache<uint64_t, TSprite> Sprites;
   std::vector<TFontSlot> Fonts;
   std::unordered_map<QString, uint32_t> FontIndex;  // by QFont::key()
   QFont LastFont;
@@ -204,5 +204,5 @@ struct TCanvasCaches::TState {
   std::vector<TPlacedGlyph> Learnt;  // the glyphs of a character or pair laid out alone
   const TGlyphMask& MaskOf(const TGlyphKey& Key);
   const TGlyphBlend& BlendOf(TColor Colour);
-  const TSprite& SpriteOf(std::string_view Key, int32_t Reach, TShapeDraw Draw, const void* Shape);
+  const TSprite& SpriteOf(uint64_t Key, int32_t Reach, TShapeDraw Draw, const void* Shape);
 };

@@ -30,7 +30,7 @@ void BlitRuns(QImage& Image, TPoint At, const std::vector<TRun>& Runs, uint32_t 
 
 // Draws the shape once on the scratch bitmap in marker colours and keeps its pixels as runs and
 // its effect on pen and brush.
-const TSprite& TCanvasCaches::TState::SpriteOf(std::string_view Key, int32_t Reach,
+const TSprite& TCanvasCaches::TState::SpriteOf(uint64_t Key, int32_t Reach,
                                                TShapeDraw Draw, const void* Shape) {
   if (const TSprite* found = Sprites.Find(Key)) return *found;
   const int32_t side = 2 * Reach + 1;
@@ -69,12 +69,12 @@ const TSprite& TCanvasCaches::TState::SpriteOf(std::string_view Key, int32_t Rea
     }
   }
   const size_t bytes = sprite.Runs.capacity() * sizeof(TRun);
-  const TSprite& kept = Sprites.Insert(std::string(Key), std::move(sprite), bytes);
+  const TSprite& kept = Sprites.Insert(Key, std::move(sprite), bytes);
   Fit();
   return kept;
 }
 
-bool TCanvasCaches::DrawShape(TCanvas& Canvas, TPoint At, std::string_view Key, int32_t Reach,
+bool TCanvasCaches::DrawShape(TCanvas& Canvas, TPoint At, uint64_t Key, int32_t Reach,
                               TColor FG, TColor BG, TShapeDraw Draw, const void* Shape) {
   TQtCanvas* canvas = DirectCanvas(Canvas);
   if (canvas == nullptr || canvas->PenMode() != pmCopy || canvas->PenWidth() != 1 ||
