@@ -10,10 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "CanvasCaches.h"
 #include "KVL_canvas.h"
 #include "KVL_geomap_types.h"
-
-class TCanvasCaches;
 
 // The colours and transparency the highlighted landmark's symbol is drawn with in place of its own.
 struct TLandMarkHighlight {
@@ -49,7 +48,7 @@ void DrawHighlightedLandMark(TCanvas& Canvas, TPoint At, const TSymbolProperties
 // captions on 32-bit bitmaps, underlined or struck-out ones and ones in very large fonts.
 class TLandMarkPainter {
  public:
-  explicit TLandMarkPainter(size_t Budget = size_t{64} << 20);
+  explicit TLandMarkPainter(size_t Budget = TCanvasCaches::kDefaultBudget);
   ~TLandMarkPainter();
   TLandMarkPainter(const TLandMarkPainter&) = delete;
   TLandMarkPainter& operator=(const TLandMarkPainter&) = delete;

@@ -29,7 +29,8 @@ class TCanvasCaches {
   // The width and height TextWidth and TextHeight give for Text in the canvas's font, from the
   // kept layout; false when such text on this canvas is written by TextOut instead (a canvas
   // other than a TQtCanvas on a 15-bit image, text without antialiasing, underlined or struck-out
-  // text, glyphs larger than the masks are kept for, or an angle that is not whole degrees).
+  // text, text needing a fallback font, glyphs larger than the masks are kept for, or an angle
+  // that is not whole degrees).
   bool MeasureText(TCanvas& Canvas, std::string_view Text, int32_t& Width, int32_t& Height);
   // TextOut(X, Y, Text) with the canvas's font, colours, brush and angle, after MeasureText
   // returned true for this text on this canvas.
