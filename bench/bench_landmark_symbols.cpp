@@ -1,11 +1,16 @@
 // A frame of 20,000 landmarks (mixed symbol kinds, captions, a third of them turned) on the map
 // control's 15-bit 1920 x 1080 work bitmap: the cached TLandMarkPainter, the canvas functions it
-// reproduces, and the naive per-call QPainter drawing of the same as the peer.
+// reproduces, and the naive per-call QPainter drawing of the same as the peer; and a frame of
+// 200,000 distinct captions against the painter's byte budget. The painter rows count the heap
+// allocations of a frame and report what the painter keeps.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -13,10 +18,22 @@
 #include "KVL_geomap_symbols.h"
 #include "TBitmap.h"
 
+// Every heap allocation of the program, counted.
+std::atomic<int64_t> gAllocations{0};
+
+void* operator new(size_t Size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(Size == 0 ? 1 : Size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete(void* P, size_t) noexcept { std::free(P); }
+
 namespace {
 
 constexpr int32_t kWidth = 1920, kHeight = 1080;
 constexpr int kLandMarks = 20000;
+constexpr int kManyLandMarks = 200000;
 
 struct TFrameLandMark {
   TPoint At;
@@ -27,7 +44,7 @@ struct TFrameLandMark {
 // Deterministic landmarks: kinds lmCross ... lmSpade and one unknown kind, sizes 3 to 9, a few
 // colours, distinct caption texts in the default caption font, a third of them turned (none when
 // Turned is false).
-std::vector<TFrameLandMark> MakeFrame(bool Turned) {
+std::vector<TFrameLandMark> MakeFrame(bool Turned, int Count = kLandMarks) {
   {
     std::vector<TFrameLandMark> lms;
     uint32_t seed = 4711;
@@ -36,7 +53,7 @@ std::vector<TFrameLandMark> MakeFrame(bool Turned) {
       return (seed >> 8) % n;
     };
     const TColor colours[] = {0xFF0000, 0x0000FF, 0x008000, 0x000000, 0x00FFFF, 0xFFFFFF};
-    for (int i = 0; i < kLandMarks; ++i) {
+    for (int i = 0; i < Count; ++i) {
       TFrameLandMark lm;
       lm.At = {static_cast<int32_t>(1 + next(kWidth - 2)),
                static_cast<int32_t>(1 + next(kHeight - 2))};
@@ -49,7 +66,7 @@ std::vector<TFrameLandMark> MakeFrame(bool Turned) {
                    static_cast<int32_t>(next(360)),
                    static_cast<int32_t>(10 + next(16))};
       TLMTextProperties& c = lm.Caption;
-      c.Text = "LM " + std::to_string(10000 + i);
+      c.Text = "LM " + std::to_string((Count > kLandMarks ? 100000 : 10000) + i);
       c.Size = 8;
       c.FontName = "DejaVu Sans";
       c.FGColor = colours[next(4)];
@@ -72,22 +89,37 @@ const std::vector<TFrameLandMark>& Frame(bool Turned = true) {
   return Turned ? turned : level;
 }
 
-void DrawFrame(TLandMarkPainter& Painter, TCanvas& Canvas, bool Turned = true) {
-  for (const TFrameLandMark& lm : Frame(Turned)) {
+void DrawFrame(TLandMarkPainter& Painter, TCanvas& Canvas,
+               const std::vector<TFrameLandMark>& LandMarks) {
+  for (const TFrameLandMark& lm : LandMarks) {
     Painter.DrawSymbol(Canvas, lm.At, lm.Symbol);
     Painter.DrawCaption(Canvas, lm.At, lm.Caption);
   }
 }
 
-// Every render after the first: all masks kept. Argument: 1 = a third of the captions turned,
-// 0 = all level.
-void BM_LandMarkPainter(benchmark::State& State) {
+// Frames after the first of the given landmarks, with the allocations per frame and the bytes
+// the painter keeps.
+void RunSteadyFrames(benchmark::State& State, const std::vector<TFrameLandMark>& LandMarks) {
   TBitmap bitmap(kWidth, kHeight, pf15bit);
   TLandMarkPainter painter;
-  const bool turned = State.range(0) != 0;
-  DrawFrame(painter, bitmap.Canvas(), turned);
-  for (auto _ : State) DrawFrame(painter, bitmap.Canvas(), turned);
-  State.SetItemsProcessed(State.iterations() * kLandMarks);
+  DrawFrame(painter, bitmap.Canvas(), LandMarks);
+  const int64_t before = gAllocations.load();
+  for (auto _ : State) DrawFrame(painter, bitmap.Canvas(), LandMarks);
+  State.counters["allocs_per_frame"] =
+      static_cast<double>(gAllocations.load() - before) / static_cast<double>(State.iterations());
+  State.counters["kept_MB"] = static_cast<double>(painter.Bytes()) / (1 << 20);
+  State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(LandMarks.size()));
+}
+
+// Every render after the first. Argument: 1 = a third of the captions turned, 0 = all level.
+void BM_LandMarkPainter(benchmark::State& State) {
+  RunSteadyFrames(State, Frame(State.range(0) != 0));
+}
+
+// 200,000 distinct captions, a third turned, with the default budget of 64 MB.
+void BM_LandMarkPainterManyCaptions(benchmark::State& State) {
+  static const std::vector<TFrameLandMark> many = MakeFrame(true, kManyLandMarks);
+  RunSteadyFrames(State, many);
 }
 
 // The first render: every mask made.
@@ -95,7 +127,7 @@ void BM_LandMarkPainterFirstFrame(benchmark::State& State) {
   TBitmap bitmap(kWidth, kHeight, pf15bit);
   for (auto _ : State) {
     TLandMarkPainter painter;
-    DrawFrame(painter, bitmap.Canvas());
+    DrawFrame(painter, bitmap.Canvas(), Frame());
   }
   State.SetItemsProcessed(State.iterations() * kLandMarks);
 }
@@ -203,6 +235,7 @@ void BM_LandMarkQPainterNaive(benchmark::State& State) {
 
 BENCHMARK(BM_LandMarkPainter)->ArgName("turned")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LandMarkPainterFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LandMarkPainterManyCaptions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LandMarkCanvasFunctions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LandMarkQPainterNaive)->Unit(benchmark::kMillisecond);
 

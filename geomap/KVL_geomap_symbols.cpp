@@ -1,22 +1,16 @@
 #include "KVL_geomap_symbols.h"
 
-#include <QGlyphRun>
-#include <QPainter>
-#include <QStaticText>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
-#include <new>
 #include <string>
-#include <unordered_map>
-#include <vector>
+#include <string_view>
 
 #include "KVL_angles.h"
+#include "CanvasCaches.h"
 #include "KVL_geomap_pixels.h"
-#include "TBitmap.h"
 
 namespace {
 
@@ -363,6 +357,8 @@ void DrawHighlightedLandMark(TCanvas& Canvas, TPoint At, const TSymbolProperties
   DrawLandMarkSymbol(Canvas, At, HighlightedSymbol(Symbol, Highlight));
 }
 
+namespace {
+
 // The TextOut point of a caption whose text is 2 Hw (+1) wide and 2 Hh (+1) high, aligned by
 // A and B half extents; false when the text cannot reach the canvas (dx and dy may put it
 // anywhere in 64 bits).
@@ -382,467 +378,86 @@ bool CaptionOrigin(const TCanvas& Canvas, TPoint At, const TLMTextProperties& Ca
   return true;
 }
 
-void DrawLandMarkCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Caption) {
+// The caption drawn through the canvas, or with the text from Caches when they can write it.
+// The font is only set when it changes: setting it costs more than drawing a kept caption.
+void DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Caption,
+                 TCanvasCaches* Caches) {
   if (Caption.Text.Length == 0) return;
   Canvas.SetBrushColor(Caption.BGColor);
   Canvas.SetFontColor(Caption.FGColor);
-  Canvas.SetFontSize(Caption.Size);
-  Canvas.SetFontStyles(Caption.FontStyles);
-  Canvas.SetFontName(Caption.FontName);
+  if (Canvas.FontSize() != std::max(Caption.Size, 1)) Canvas.SetFontSize(Caption.Size);
+  if (Canvas.FontStyles() != Caption.FontStyles) Canvas.SetFontStyles(Caption.FontStyles);
+  if (Canvas.FontName() != Caption.FontName) Canvas.SetFontName(Caption.FontName);
   Canvas.SetBrushStyle(Caption.Transparent ? bsClear : bsSolid);
   // A caption without rotation is written level, whatever an earlier caption left.
-  Canvas.SetFontAngle(Caption.Direction);
+  if (Canvas.FontAngle() != Caption.Direction) Canvas.SetFontAngle(Caption.Direction);
   const int a = AlignmentSteps(Caption.HAlignment);
   const int b = AlignmentSteps(Caption.VAlignment);
   if (a < 0 || b < 0) return;
-  const std::string text = Caption.Text.ToString();
-  const int32_t hw = Canvas.TextWidth(text) / 2, hh = Canvas.TextHeight(text) / 2;
+  const std::string_view text(Caption.Text.Chars.data(), Caption.Text.Length);
+  int32_t width = 0, height = 0;
+  const bool kept = Caches != nullptr && Caches->MeasureText(Canvas, text, width, height);
+  if (!kept) {
+    width = Canvas.TextWidth(std::string(text));
+    height = Canvas.TextHeight(std::string(text));
+  }
   TPoint at;
-  if (CaptionOrigin(Canvas, At, Caption, a, b, hw, hh, at)) Canvas.TextOut(at.X, at.Y, text);
+  if (!CaptionOrigin(Canvas, At, Caption, a, b, width / 2, height / 2, at)) return;
+  if (kept) {
+    Caches->DrawText(Canvas, at.X, at.Y, text);
+  } else {
+    Canvas.TextOut(at.X, at.Y, std::string(text));
+  }
+}
+
+}  // namespace
+
+void DrawLandMarkCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Caption) {
+  DrawCaption(Canvas, At, Caption, nullptr);
 }
 
 // ---- TLandMarkPainter --------------------------------------------------------------------------
 
 namespace {
 
-// Marker colours of the scratch drawings that record which pixels a symbol writes.
-constexpr TColor kMarkFG = 0x0000FF, kMarkBG = 0x00FF00, kMarkNone = 0x000000;
-constexpr TColor kSentinelPen = 0x010203, kSentinelBrush = 0x030201;
-constexpr TPoint kSentinelPos{-1000000, -1000000};
-constexpr int32_t kSpriteReach = 60;   // symbols reaching farther are drawn through the canvas
-constexpr size_t kMaxSprites = 32768;  // shapes differ by size, direction and length
-constexpr size_t kMaxCaptionBytes = size_t{64} << 20;  // pixels kept for captions, about 64 MB
-// Captions whose region (the cell with a margin, or the circle a turned one turns in) is larger
-// are drawn through the canvas: making a mask costs about 10 bytes and some work per pixel of it.
-constexpr int64_t kMaxMaskPixels = int64_t{1} << 21;
-constexpr int64_t kMaxMaskSide = 16384;  // offsets within a mask are 16-bit
+constexpr int32_t kSpriteReach = 60;  // symbols reaching farther are drawn through the canvas
 
-enum TRole : uint8_t { roNone, roFG, roBG };
-
-// A run of pixels [X0, X1) on row Y, offsets from the anchor.
-struct TRun {
-  int16_t Y, X0, X1;
-  uint8_t Role;   // symbols: roFG or roBG
-  uint32_t Data;  // captions: index of the run's first coverage byte
-};
-
-// What a symbol leaves on the canvas besides its pixels.
-struct TSprite {
-  std::vector<TRun> Runs;
-  TRole Pen = roNone;                // the final pen colour
-  bool SetsBrush = false;            // the brush colour becomes BG ...
-  TBrushStyle BrushStyle = bsSolid;  // ... with this style
-  bool MovesPen = false;
-  TPoint PenOffset;  // final pen position relative to the landmark
-};
-
-struct TShapeHash {
-  size_t operator()(const TShape& S) const {
-    size_t h = S.Kind * 31u + S.Transparent;
-    h = h * 1000003u + static_cast<uint64_t>(S.S);
-    for (const TPoint64& p : S.P)
-      h = (h * 1000003u + static_cast<uint64_t>(p.X)) * 31u + static_cast<uint64_t>(p.Y);
-    return h;
-  }
-};
-
-// A caption's text as it lies around the TextOut point: coverage of the glyphs (0 ... 255) and the
-// background cell, both as runs.
-struct TCaptionMask {
-  int32_t HalfWidth = 0, HalfHeight = 0;  // text width div 2, height div 2
-  int32_t OddWidth = 0, OddHeight = 0;    // the remainders
-  std::vector<TRun> Ink;                  // Data indexes Coverage
-  std::vector<TRun> Cell;                 // the pixels the solid background fills
-  std::vector<uint8_t> Coverage;
-  bool Exact = false;  // false: the layers do not reproduce the text, the canvas draws it
-  size_t Bytes() const {
-    return Coverage.size() + (Ink.size() + Cell.size()) * sizeof(TRun) + sizeof(*this);
-  }
-};
-
-// RGB555 storage of a colour as the canvas writes it (each channel truncated to 5 bits), and the
-// 8-bit channels Qt blends with (5 bits widened as v << 3 | v >> 2).
-uint16_t Pack555(uint32_t R, uint32_t G, uint32_t B) {
-  return static_cast<uint16_t>((R >> 3) << 10 | (G >> 3) << 5 | (B >> 3));
-}
-uint32_t Widen5(uint32_t V) { return V << 3 | V >> 2; }
-uint32_t Red(TColor C) { return C & 0xFF; }
-uint32_t Green(TColor C) { return (C >> 8) & 0xFF; }
-uint32_t Blue(TColor C) { return (C >> 16) & 0xFF; }
-uint32_t NativeOf(bool Is555, TColor C) {
-  return Is555 ? Pack555(Red(C), Green(C), Blue(C))
-               : 0xFF000000u | Red(C) << 16 | Green(C) << 8 | Blue(C);
+void DrawKeptShape(TCanvas& Canvas, TPoint Origin, TColor FG, TColor BG, const void* Shape) {
+  DrawShape(Canvas, Origin, FG, BG, *static_cast<const TShape*>(Shape));
 }
 
-// The raster engine's blend of a glyph's coverage A (1 ... 254) over an 8-bit channel D, on the
-// 8-bit-per-channel formats it handles generically (the 15-bit bitmaps among them):
-// (S A + D (255 - A)) / 255 rounded to nearest. Checked pixel by pixel against the engine.
-uint32_t BlendGlyph(uint32_t S, uint32_t D, uint32_t A) {
-  return (S * A + D * (255 - A) + 127) / 255;
+// The shape's fields packed into 61 bits: the kind in 4, transparency in 1 and a byte each for the
+// size and offsets, which fit as a kept shape reaches at most kSpriteReach pixels.
+uint64_t ShapeKey(const TShape& Shape) {
+  static_assert(kSpriteReach <= INT8_MAX && kDefaultCross < 16);
+  uint64_t key = uint64_t{Shape.Kind} << 1 | Shape.Transparent;
+  const auto append = [&key](int64_t V) { key = key << 8 | static_cast<uint8_t>(V); };
+  append(Shape.S);
+  for (const TPoint64& p : Shape.P) append(p.X), append(p.Y);
+  return key;
 }
-
-// The 5-bit result of blending one colour's channels at every coverage over every 5-bit
-// destination value: BlendGlyph widened and truncated as the engine stores 15-bit pixels.
-struct TGlyphBlend {
-  uint8_t Out[256][3][32];  // [coverage][red, green, blue][destination]
-  explicit TGlyphBlend(TColor Colour) {
-    const uint32_t source[3] = {Red(Colour), Green(Colour), Blue(Colour)};
-    for (uint32_t a = 0; a < 256; ++a) {
-      for (int c = 0; c < 3; ++c) {
-        for (uint32_t d = 0; d < 32; ++d) {
-          Out[a][c][d] = static_cast<uint8_t>(BlendGlyph(source[c], Widen5(d), a) >> 3);
-        }
-      }
-    }
-  }
-};
 
 }  // namespace
 
-struct TLandMarkPainter::TCaches {
-  std::unordered_map<TShape, TSprite, TShapeHash> Sprites;
-  std::unordered_map<std::string, TCaptionMask> Captions;
-  size_t CaptionBytes = 0;
-  // The scratch bitmap of the sprites; captions make theirs for each mask and let it go.
-  std::unique_ptr<TBitmap> SpriteScratch;
-
-  const TSprite& SpriteOf(const TShape& Shape);
-  const TCaptionMask& CaptionOf(const std::string& Key, const TLMTextProperties& Caption,
-                                bool Antialiased);
-  // Fills Mask's layers (Exact when they reproduce the text), leaving them empty for captions
-  // drawn through the canvas; std::bad_alloc when the scratch images cannot be had.
-  void MakeLayers(TCaptionMask& Mask, const TLMTextProperties& Caption, const std::string& Text,
-                  const QFont& Font, bool Antialiased);
-  std::string Key;                   // DrawCaption's key buffer
-  std::unique_ptr<TBitmap> Measure;  // CaptionOf's canvas for text extents
-  std::unordered_map<TColor, std::unique_ptr<TGlyphBlend>> Blends;  // by text colour
-
-  const TGlyphBlend& BlendOf(TColor Colour) {
-    auto& blend = Blends[Colour & 0xFFFFFF];
-    if (!blend) {
-      if (Blends.size() > 256) {  // 24 KB each
-        Blends.clear();
-        return *(Blends[Colour & 0xFFFFFF] = std::make_unique<TGlyphBlend>(Colour));
-      }
-      blend = std::make_unique<TGlyphBlend>(Colour);
-    }
-    return *blend;
-  }
-};
-
-// Draws the shape once on the scratch bitmap in marker colours and keeps its pixels as runs and
-// its effect on pen and brush.
-const TSprite& TLandMarkPainter::TCaches::SpriteOf(const TShape& Shape) {
-  if (auto found = Sprites.find(Shape); found != Sprites.end()) return found->second;
-  if (Sprites.size() >= kMaxSprites) Sprites.clear();
-  int32_t reach = static_cast<int32_t>(std::abs(Shape.S) + 2);
-  for (const TPoint64& p : Shape.P) {
-    reach = std::max(reach, static_cast<int32_t>(std::abs(p.X) + std::abs(p.Y) + 2));
-  }
-  reach = std::max(reach, 6);  // the fixed cross
-  const int32_t side = 2 * reach + 1;
-  if (!SpriteScratch) {
-    SpriteScratch = std::make_unique<TBitmap>(2 * kSpriteReach + 1, 2 * kSpriteReach + 1);
-  }
-  TQtCanvas& canvas = SpriteScratch->Canvas();
-  canvas.SetBrushColor(kMarkNone);
-  canvas.FillRect(0, 0, side, side);
-  canvas.SetPenColor(kSentinelPen);
-  canvas.SetBrushColor(kSentinelBrush);
-  canvas.SetBrushStyle(bsClear);
-  canvas.MoveTo(kSentinelPos.X, kSentinelPos.Y);
-  const TPoint origin{reach, reach};
-  DrawShape(canvas, origin, kMarkFG, kMarkBG, Shape);
-  TSprite sprite;
-  sprite.Pen = canvas.PenColor() == kMarkFG ? roFG : canvas.PenColor() == kMarkBG ? roBG : roNone;
-  sprite.SetsBrush = canvas.BrushColor() == kMarkBG;
-  sprite.BrushStyle = canvas.BrushStyle();
-  sprite.MovesPen = !(canvas.PenPos() == kSentinelPos);
-  sprite.PenOffset = {canvas.PenPos().X - origin.X, canvas.PenPos().Y - origin.Y};
-  const QImage& image = canvas.Target();  // the painter paints synchronously: no need to end it
-  const QRgb fg = 0xFF000000u | Red(kMarkFG) << 16, bg = 0xFF000000u | Green(kMarkBG) << 8;
-  for (int32_t y = 0; y < side; ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int32_t x = 0; x < side;) {
-      const uint8_t role = row[x] == fg ? roFG : row[x] == bg ? roBG : roNone;
-      int32_t end = x + 1;
-      while (end < side && row[end] == row[x]) ++end;
-      if (role != roNone) {
-        sprite.Runs.push_back({static_cast<int16_t>(y - origin.Y),
-                               static_cast<int16_t>(x - origin.X),
-                               static_cast<int16_t>(end - origin.X), role, 0});
-      }
-      x = end;
-    }
-  }
-  return Sprites.emplace(Shape, std::move(sprite)).first->second;
-}
-
-// Keeps the caption as the raster engine writes it: each glyph's coverage (0 ... 255) as a layer of
-// its own, in drawing order, so that where glyphs overlap the pixel is blended once per glyph as
-// the engine does; and the background cell. The layers are checked against the text written
-// whole: a caption they do not reproduce exactly (underlined or struck-out ones always), one
-// whose region exceeds kMaxMaskPixels, and one whose scratch images cannot be had are marked and
-// drawn through the canvas.
-const TCaptionMask& TLandMarkPainter::TCaches::CaptionOf(const std::string& Key,
-                                                         const TLMTextProperties& Caption,
-                                                         bool Antialiased) {
-  if (auto found = Captions.find(Key); found != Captions.end()) return found->second;
-  if (CaptionBytes > kMaxCaptionBytes) {
-    Captions.clear();
-    CaptionBytes = 0;
-  }
-  const std::string Text = Caption.Text.ToString();
-  if (!Measure) Measure = std::make_unique<TBitmap>(1, 1);
-  TQtCanvas& m = Measure->Canvas();
-  m.SetTextAntialiasing(Antialiased);
-  m.SetFontSize(Caption.Size);
-  m.SetFontStyles(Caption.FontStyles);
-  m.SetFontName(Caption.FontName);
-  const int32_t width = m.TextWidth(Text), height = m.TextHeight(Text);
-  TCaptionMask mask;
-  mask.HalfWidth = width / 2;
-  mask.HalfHeight = height / 2;
-  mask.OddWidth = width % 2;
-  mask.OddHeight = height % 2;
-  try {
-    MakeLayers(mask, Caption, Text, m.Font(), Antialiased);
-  } catch (const std::bad_alloc&) {
-    // Short of memory for the scratch images: the canvas draws this caption.
-    mask.Exact = false;
-    mask.Ink = {};
-    mask.Cell = {};
-    mask.Coverage = {};
-  }
-  CaptionBytes += mask.Bytes() + Key.size();
-  return Captions.emplace(Key, std::move(mask)).first->second;
-}
-
-void TLandMarkPainter::TCaches::MakeLayers(TCaptionMask& Mask, const TLMTextProperties& Caption,
-                                           const std::string& Text, const QFont& Font,
-                                           bool Antialiased) {
-  const int32_t direction = Caption.Direction;
-  if (Font.underline() || Font.strikeOut()) return;
-  const int64_t width = 2 * int64_t{Mask.HalfWidth} + Mask.OddWidth;
-  const int64_t height = 2 * int64_t{Mask.HalfHeight} + Mask.OddHeight;
-  // The region the text can touch around its TextOut point (Origin within the region): the cell
-  // with a margin of a line for overhanging glyphs, or the circle it turns in.
-  const int64_t margin = height + 2;
-  const int64_t turn = static_cast<int64_t>(std::ceil(std::hypot(width, height))) + margin;
-  const bool level = direction == 0;
-  const int64_t regionWidth = level ? width + 2 * margin : 2 * turn;
-  const int64_t regionHeight = level ? height + 2 * margin : 2 * turn;
-  if (regionWidth > kMaxMaskSide || regionHeight > kMaxMaskSide ||
-      regionWidth * regionHeight > kMaxMaskPixels) {
-    return;
-  }
-  const auto rw = static_cast<int32_t>(regionWidth), rh = static_cast<int32_t>(regionHeight);
-  const auto ox = static_cast<int32_t>(level ? margin : turn);
-  const auto oy = ox;
-  const QRect region(0, 0, rw, rh);
-  // The cell: with a solid white brush the exactly white pixels (a glyph pixel of full coverage
-  // outside the cell counts too, which changes nothing: the text covers it).
-  {
-    TBitmap scratch(rw, rh);
-    TQtCanvas& canvas = scratch.Canvas();
-    canvas.SetTextAntialiasing(Antialiased);
-    canvas.SetFontSize(Caption.Size);
-    canvas.SetFontStyles(Caption.FontStyles);
-    canvas.SetFontName(Caption.FontName);
-    canvas.SetFontAngle(direction);
-    canvas.SetFontColor(0xFFFFFF);
-    canvas.SetBrushColor(0x000000);
-    canvas.FillRect(0, 0, rw, rh);
-    canvas.SetBrushColor(0xFFFFFF);
-    canvas.TextOut(ox, oy, Text);
-    canvas.EndPainting();
-    for (int32_t y = 0; y < rh; ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(canvas.Target().constScanLine(y));
-      for (int32_t x = 0; x < rw;) {
-        if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
-          ++x;
-          continue;
-        }
-        int32_t end = x + 1;
-        while (end < rw && (row[end] & 0xFFFFFF) == 0xFFFFFF) ++end;
-        Mask.Cell.push_back({static_cast<int16_t>(y - oy), static_cast<int16_t>(x - ox),
-                             static_cast<int16_t>(end - ox), roBG, 0});
-        x = end;
-      }
-    }
-  }
-  // The glyphs white on black in an 8-bit-per-channel format that the engine blends as it blends
-  // the 15-bit bitmaps (the 32-bit device format may blend text differently): the red channel is
-  // the coverage. First the text whole as the canvas writes it, the reference for the layers.
-  QImage coverage(rw, rh, QImage::Format_RGB888);
-  if (coverage.isNull()) throw std::bad_alloc();
-  QPainter painter(&coverage);
-  painter.setFont(Font);
-  QTransform place;
-  place.translate(ox, oy);
-  if (!level) place.rotate(-direction);
-  const auto paint = [&](const QRect& Area, auto&& Draw) {
-    painter.resetTransform();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(Area, Qt::black);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setTransform(place);
-    painter.setPen(Qt::white);
-    Draw(painter);
-  };
-  QStaticText staticText(QString::fromStdString(Text));
-  staticText.setTextFormat(Qt::PlainText);
-  staticText.setPerformanceHint(QStaticText::AggressiveCaching);
-  staticText.prepare(QTransform(), Font);
-  paint(region, [&](QPainter& p) { p.drawStaticText(QPointF(0, 0), staticText); });
-  std::vector<uint8_t> whole(static_cast<size_t>(rw) * rh);
-  for (int32_t y = 0; y < rh; ++y) {
-    const uchar* row = coverage.constScanLine(y);
-    for (int32_t x = 0; x < rw; ++x) whole[static_cast<size_t>(y) * rw + x] = row[3 * x];
-  }
-  // One layer per glyph, from the same layout, each painted and read within its own box (with a
-  // margin for antialiasing and emboldening), so that the work grows with the text's area.
-  QTextLayout layout(QString::fromStdString(Text), Font);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  line.setPosition(QPointF(0, 0));
-  layout.endLayout();
-  const int32_t bleed = 2 + static_cast<int32_t>(height / 4);
-  std::vector<uint8_t> composite(whole.size(), 0);
-  for (const QGlyphRun& run : layout.glyphRuns()) {
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    for (qsizetype g = 0; g < glyphs.size(); ++g) {
-      QGlyphRun single = run;
-      single.setGlyphIndexes({glyphs[g]});
-      single.setPositions({positions[g]});
-      single.setBoundingRect(QRectF());  // measured from the glyph, not the run
-      const QRect area =
-          place.mapRect(single.boundingRect()).toAlignedRect().adjusted(-bleed, -bleed, bleed,
-                                                                         bleed) &
-          region;
-      if (area.isEmpty()) continue;
-      paint(area, [&](QPainter& p) { p.drawGlyphRun(QPointF(0, 0), single); });
-      for (int32_t y = area.top(); y <= area.bottom(); ++y) {
-        const uchar* row = coverage.constScanLine(y);
-        uint8_t* acc = &composite[static_cast<size_t>(y) * rw];
-        const auto dy = static_cast<int16_t>(y - oy);
-        for (int32_t x = area.left(); x <= area.right();) {
-          if (row[3 * x] == 0) {
-            ++x;
-            continue;
-          }
-          int32_t end = x + 1;
-          while (end <= area.right() && row[3 * end] != 0) ++end;
-          Mask.Ink.push_back({dy, static_cast<int16_t>(x - ox), static_cast<int16_t>(end - ox),
-                              roFG, static_cast<uint32_t>(Mask.Coverage.size())});
-          for (int32_t i = x; i < end; ++i) {
-            const uint32_t a = row[3 * i];
-            Mask.Coverage.push_back(static_cast<uint8_t>(a));
-            acc[i] = static_cast<uint8_t>(a == 255 ? 255 : BlendGlyph(255, acc[i], a));
-          }
-          x = end;
-        }
-      }
-    }
-  }
-  Mask.Exact = composite == whole;
-  if (!Mask.Exact) {
-    Mask.Ink = {};
-    Mask.Cell = {};
-    Mask.Coverage = {};
-  }
-}
-
-TLandMarkPainter::TLandMarkPainter() : FCaches(std::make_unique<TCaches>()) {}
+TLandMarkPainter::TLandMarkPainter(size_t Budget)
+    : FCaches(std::make_unique<TCanvasCaches>(Budget)) {}
 TLandMarkPainter::~TLandMarkPainter() = default;
 
-void TLandMarkPainter::Clear() { FCaches = std::make_unique<TCaches>(); }
-
-namespace {
-
-// The canvas whose image the painter may write, or null when the canvas must draw itself.
-TQtCanvas* DirectCanvas(TCanvas& Canvas) {
-  auto* canvas = dynamic_cast<TQtCanvas*>(&Canvas);
-  if (canvas == nullptr || canvas->Target().isNull()) return nullptr;
-  return canvas;
-}
-
-template <typename TPixel>
-void BlitRuns(QImage& Image, TPoint At, const std::vector<TRun>& Runs, uint32_t FG, uint32_t BG) {
-  const int32_t w = Image.width(), h = Image.height();
-  uchar* bits = Image.bits();  // one detach check for all runs
-  const qsizetype stride = Image.bytesPerLine();
-  for (const TRun& r : Runs) {
-    const int64_t y = int64_t{At.Y} + r.Y;
-    if (y < 0 || y >= h) continue;
-    const int64_t x0 = std::max<int64_t>(int64_t{At.X} + r.X0, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t{At.X} + r.X1, w);
-    if (x0 >= x1) continue;
-    auto* row = reinterpret_cast<TPixel*>(bits + y * stride);
-    std::fill(row + x0, row + x1, static_cast<TPixel>(r.Role == roFG ? FG : BG));
-  }
-}
-
-// Blends the glyph runs over a 15-bit image, as the raster engine does: full coverage writes the
-// colour, partial coverage blends the widened channels and truncates them back.
-void BlendInk555(QImage& Image, TPoint At, const TCaptionMask& Mask, const TGlyphBlend& Blend,
-                 uint16_t Solid) {
-  const int32_t w = Image.width(), h = Image.height();
-  uchar* bits = Image.bits();
-  const qsizetype stride = Image.bytesPerLine();
-  for (const TRun& run : Mask.Ink) {
-    const int64_t y = int64_t{At.Y} + run.Y;
-    if (y < 0 || y >= h) continue;
-    const int64_t first = int64_t{At.X} + run.X0;
-    const int64_t x0 = std::max<int64_t>(first, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t{At.X} + run.X1, w);
-    auto* row = reinterpret_cast<uint16_t*>(bits + y * stride);
-    const uint8_t* cov = Mask.Coverage.data() + run.Data - first;
-    for (int64_t x = x0; x < x1; ++x) {
-      const uint32_t a = cov[x];
-      if (a == 255) {
-        row[x] = Solid;
-        continue;
-      }
-      const uint32_t d = row[x];
-      const auto& out = Blend.Out[a];
-      row[x] = static_cast<uint16_t>(out[0][(d >> 10) & 0x1F] << 10 | out[1][(d >> 5) & 0x1F] << 5 |
-                                     out[2][d & 0x1F]);
-    }
-  }
-}
-
-}  // namespace
+void TLandMarkPainter::Clear() { FCaches->Clear(); }
+void TLandMarkPainter::SetBudget(size_t Bytes) { FCaches->SetBudget(Bytes); }
+size_t TLandMarkPainter::Bytes() const { return FCaches->Bytes(); }
 
 void TLandMarkPainter::DrawSymbol(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol) {
   const TShape shape = ShapeOf(At, Symbol);
-  TQtCanvas* canvas = DirectCanvas(Canvas);
-  const bool fits = std::abs(shape.S) + 2 <= kSpriteReach &&
-                    std::all_of(std::begin(shape.P), std::end(shape.P), [](const TPoint64& p) {
-                      return std::abs(p.X) + std::abs(p.Y) + 2 <= kSpriteReach;
-                    });
-  if (canvas == nullptr || !fits || canvas->PenMode() != pmCopy || canvas->PenWidth() != 1 ||
-      canvas->PenStyle() != psSolid) {
-    DrawShape(Canvas, At, Symbol.FGColor, Symbol.BGColor, shape);
-    return;
+  int64_t reach = std::max<int64_t>(std::abs(shape.S) + 2, 6);  // 6: the fixed cross
+  for (const TPoint64& p : shape.P) reach = std::max(reach, std::abs(p.X) + std::abs(p.Y) + 2);
+  if (reach <= kSpriteReach) {
+    if (FCaches->DrawShape(Canvas, At, ShapeKey(shape), static_cast<int32_t>(reach),
+                           Symbol.FGColor, Symbol.BGColor, DrawKeptShape, &shape)) {
+      return;
+    }
   }
-  const TSprite& sprite = FCaches->SpriteOf(shape);
-  QImage& image = canvas->Target();
-  const bool is555 = image.format() == QImage::Format_RGB555;
-  const uint32_t fg = NativeOf(is555, Symbol.FGColor), bg = NativeOf(is555, Symbol.BGColor);
-  if (is555) {
-    BlitRuns<uint16_t>(image, At, sprite.Runs, fg, bg);
-  } else {
-    BlitRuns<uint32_t>(image, At, sprite.Runs, fg, bg);
-  }
-  if (sprite.Pen != roNone)
-    canvas->SetPenColor(sprite.Pen == roFG ? Symbol.FGColor : Symbol.BGColor);
-  if (sprite.SetsBrush) {
-    canvas->SetBrushColor(Symbol.BGColor);
-    canvas->SetBrushStyle(sprite.BrushStyle);
-  }
-  if (sprite.MovesPen) canvas->MoveTo(At.X + sprite.PenOffset.X, At.Y + sprite.PenOffset.Y);
+  DrawShape(Canvas, At, Symbol.FGColor, Symbol.BGColor, shape);
 }
 
 void TLandMarkPainter::DrawHighlighted(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol,
@@ -851,61 +466,5 @@ void TLandMarkPainter::DrawHighlighted(TCanvas& Canvas, TPoint At, const TSymbol
 }
 
 void TLandMarkPainter::DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Caption) {
-  TQtCanvas* canvas = DirectCanvas(Canvas);
-  // Only the 15-bit work bitmaps blend text as reproduced here (RGB32 targets blend differently).
-  if (canvas == nullptr || Caption.Text.Length == 0 ||
-      canvas->Target().format() != QImage::Format_RGB555) {
-    DrawLandMarkCaption(Canvas, At, Caption);
-    return;
-  }
-  // The canvas state the caption leaves; the font is only touched when it changes, as setting it
-  // costs more than drawing a cached caption.
-  canvas->SetBrushColor(Caption.BGColor);
-  canvas->SetFontColor(Caption.FGColor);
-  if (canvas->FontSize() != std::max(Caption.Size, 1)) canvas->SetFontSize(Caption.Size);
-  if (canvas->FontStyles() != Caption.FontStyles) canvas->SetFontStyles(Caption.FontStyles);
-  if (canvas->FontName() != Caption.FontName) canvas->SetFontName(Caption.FontName);
-  canvas->SetBrushStyle(Caption.Transparent ? bsClear : bsSolid);
-  if (canvas->FontAngle() != Caption.Direction) canvas->SetFontAngle(Caption.Direction);
-  const int a = AlignmentSteps(Caption.HAlignment);
-  const int b = AlignmentSteps(Caption.VAlignment);
-  if (a < 0 || b < 0) return;
-  const bool antialiased = canvas->TextAntialiasing();
-  // The key: size, styles, direction, antialiasing, font name and text, in a buffer kept across
-  // calls so that looking a caption up allocates nothing.
-  std::string& key = FCaches->Key;
-  key.clear();
-  const int32_t numbers[] = {Caption.Size, Caption.FontStyles, Caption.Direction, antialiased};
-  key.append(reinterpret_cast<const char*>(numbers), sizeof(numbers));
-  key.append(Caption.FontName);
-  key += '\0';
-  key.append(Caption.Text.Chars.data(), Caption.Text.Length);
-  const TCaptionMask& mask = FCaches->CaptionOf(key, Caption, antialiased);
-  TPoint at;
-  if (!CaptionOrigin(*canvas, At, Caption, a, b, mask.HalfWidth, mask.HalfHeight, at)) return;
-  if (!mask.Exact) {
-    canvas->TextOut(at.X, at.Y, Caption.Text.ToString());
-    return;
-  }
-  QImage& image = canvas->Target();
-  if (!Caption.Transparent) {
-    if (Caption.Direction == 0) {
-      BlitRuns<uint16_t>(image, at, mask.Cell, 0, NativeOf(true, Caption.BGColor));
-    } else {
-      // A turned cell's edge pixels depend on where it lies (the corners are not on the pixel
-      // grid), so it is filled as the canvas fills it, by the raster engine at its place.
-      // A painter of its own over the same pixels (a second QImage on the image's memory), so
-      // that the canvas's painter is not disturbed; ended at once, as the image may go.
-      uchar* bits = image.bits();  // detaches first, so these are the pixels the canvas writes
-      QImage view(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-      QPainter painter(&view);
-      painter.translate(at.X, at.Y);
-      painter.rotate(-Caption.Direction);
-      painter.fillRect(
-          QRect(0, 0, 2 * mask.HalfWidth + mask.OddWidth, 2 * mask.HalfHeight + mask.OddHeight),
-          QColor(Red(Caption.BGColor), Green(Caption.BGColor), Blue(Caption.BGColor)));
-    }
-  }
-  BlendInk555(image, at, mask, FCaches->BlendOf(Caption.FGColor),
-              static_cast<uint16_t>(NativeOf(true, Caption.FGColor)));
+  ::DrawCaption(Canvas, At, Caption, FCaches.get());
 }

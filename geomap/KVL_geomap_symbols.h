@@ -2,13 +2,15 @@
 //
 // The free functions draw through the canvas primitives, one call per line or shape, and are the
 // reference for what a landmark looks like. TLandMarkPainter draws the same pixels and leaves the
-// canvas in the same state, but keeps each symbol shape and each caption as a pre-rendered mask and
-// writes them straight into the image of a TQtCanvas; it is what a render of many landmarks uses.
+// canvas in the same state, but through the platform's kept symbol shapes and glyph masks; it is
+// what a render of many landmarks uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "CanvasCaches.h"
 #include "KVL_canvas.h"
 #include "KVL_geomap_types.h"
 
@@ -38,16 +40,15 @@ void DrawLandMarkCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Ca
 void DrawHighlightedLandMark(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol,
                              const TLandMarkHighlight& Highlight);
 
-// The same drawing for renders of many landmarks: symbol shapes and captions are kept as masks
-// (bounded caches) and written into the image directly, with the same pixels and canvas state as
-// the functions above. Drawn by those functions instead: anything on a canvas other than a
-// TQtCanvas; symbols on a pen that is not a solid 1-pixel pen in copy mode, or reaching farther
-// than about 60 pixels; captions on 32-bit bitmaps, underlined or struck-out ones, and turned ones
-// whose glyphs the kept layers do not reproduce exactly (checked when the mask is made). The first
-// sight of a caption costs more than drawing it once (its mask is made); later ones much less.
+// The same drawing for renders of many landmarks: symbol shapes and captions' glyphs are kept
+// (within a byte budget, least recently used given up first) and written into the image of the
+// canvas directly, with the same pixels and canvas state as the functions above. Drawn by those
+// functions instead: anything on a canvas the platform does not write directly; symbols on a pen
+// that is not a solid 1-pixel pen in copy mode, or reaching farther than about 60 pixels;
+// captions on 32-bit bitmaps, underlined or struck-out ones and ones in very large fonts.
 class TLandMarkPainter {
  public:
-  TLandMarkPainter();
+  explicit TLandMarkPainter(size_t Budget = TCanvasCaches::kDefaultBudget);
   ~TLandMarkPainter();
   TLandMarkPainter(const TLandMarkPainter&) = delete;
   TLandMarkPainter& operator=(const TLandMarkPainter&) = delete;
@@ -56,9 +57,10 @@ class TLandMarkPainter {
   void DrawCaption(TCanvas& Canvas, TPoint At, const TLMTextProperties& Caption);
   void DrawHighlighted(TCanvas& Canvas, TPoint At, const TSymbolProperties& Symbol,
                        const TLandMarkHighlight& Highlight);
-  void Clear();  // forgets every kept mask
+  void Clear();  // forgets everything kept
+  void SetBudget(size_t Bytes);
+  size_t Bytes() const;  // what is kept now, at most the budget
 
  private:
-  struct TCaches;
-  std::unique_ptr<TCaches> FCaches;
+  std::unique_ptr<TCanvasCaches> FCaches;
 };

@@ -35,6 +35,7 @@ TQtCanvas::TQtCanvas(QImage& Target) : FTarget(Target) {
   if (!FTarget.isNull() && !PixelRaster::IsSupported(FTarget.format())) {
     throw std::invalid_argument("TQtCanvas needs an RGB32 or RGB555 image");
   }
+  FFontName = kDefaultFontName;
   FFont.setFamily(QString::fromUtf8(kDefaultFontName));
   FontChanged();
 }
@@ -92,9 +93,10 @@ void TQtCanvas::SetBrushColor(TColor Color) {
   FBrushStyle = bsSolid;
 }
 
-std::string TQtCanvas::FontName() const { return FFont.family().toStdString(); }
+std::string TQtCanvas::FontName() const { return FFontName; }
 
 void TQtCanvas::SetFontName(const std::string& Name) {
+  FFontName = Name;
   FFont.setFamily(QString::fromStdString(Name));
   FontChanged();
 }

@@ -19,6 +19,8 @@
 #include "TextLayoutCache.h"
 
 class TQtCanvas final : public TCanvas {
+  friend class TCanvasCaches;  // writes kept shapes and glyphs, fills turned text cells
+
  public:
   // Target must be QImage::Format_RGB32 or Format_RGB555 and outlive the canvas.
   explicit TQtCanvas(QImage& Target);
@@ -108,6 +110,7 @@ class TQtCanvas final : public TCanvas {
   double FFontAngle = 0.0;
   bool FTextAntialiasing = true;
   QFont FFont;
+  std::string FFontName;  // as set, so that reading it needs no conversion
   mutable std::optional<QFontMetrics> FMetrics;
   TextLayoutCache FTextCache;
   TPoint FPenPos;

@@ -683,6 +683,60 @@ TEST(LandMarkPainter, SamePixelsAndStateAsTheCanvasDrawing) {
   }
 }
 
+// Captions turned by every whole degree, in both fonts, on a textured ground: the painter's
+// glyph masks against the canvas's TextOut. The text has kerned pairs and a ligature.
+TEST(LandMarkPainter, TurnedCaptionsAtEveryDegree) {
+  TLandMarkPainter painter;
+  int64_t differing = 0, pixels = 0;
+  int largest = 0;
+  for (const char* font : {"DejaVu Sans", "DejaVu Serif"}) {
+    for (int32_t direction = 1; direction < 360; ++direction) {
+      TBitmap reference(90, 90, pf15bit), cached(90, 90, pf15bit);
+      Texture(reference);
+      Texture(cached);
+      TLMTextProperties caption =
+          Caption("Wavy office 47", taCenter, vaCenter, direction, direction % 2 == 1);
+      caption.FontName = font;
+      caption.Size = 7 + direction % 5;
+      caption.FontStyles = static_cast<uint8_t>(direction % 4);
+      caption.FGColor = static_cast<TColor>(direction * 0x0A0B0C);
+      DrawLandMarkCaption(reference.Canvas(), {45, 45}, caption);
+      painter.DrawCaption(cached.Canvas(), {45, 45}, caption);
+      for (int32_t y = 0; y < 90; ++y) {
+        for (int32_t x = 0; x < 90; ++x) {
+          const TColor p = reference.Canvas().Pixel(x, y), q = cached.Canvas().Pixel(x, y);
+          ++pixels;
+          if (p == q) continue;
+          ++differing;
+          for (int shift = 0; shift < 24; shift += 8) {
+            largest = std::max(largest, std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                                                 static_cast<int>((q >> shift) & 0xFF)));
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << pixels << ", largest channel difference " << largest;
+}
+
+// A budget far below what the captions and their colours need: what is kept stays within it,
+// and captions drawn after older ones were given up still have the canvas's pixels.
+TEST(LandMarkPainter, KeepsWithinItsBudget) {
+  TLandMarkPainter painter(size_t{256} << 10);
+  TBitmap reference(200, 100, pf15bit), cached(200, 100, pf15bit);
+  for (int i = 0; i < 3000; ++i) {
+    TLMTextProperties caption =
+        Caption("Point " + std::to_string(i), taLeftJustify, vaTop, i % 3 == 0 ? i % 360 : 0);
+    caption.FGColor = static_cast<TColor>(0x203040 * (i % 5));  // a blend table each
+    const TPoint at{20 + i % 160, 20 + i % 60};
+    DrawLandMarkCaption(reference.Canvas(), at, caption);
+    painter.DrawCaption(cached.Canvas(), at, caption);
+    ASSERT_LE(painter.Bytes(), size_t{256} << 10) << i;
+  }
+  EXPECT_GT(painter.Bytes(), size_t{128} << 10);
+  EXPECT_TRUE(reference.Image() == cached.Image());
+}
+
 // ---- sizes from hostile files --------------------------------------------------------------
 
 constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
