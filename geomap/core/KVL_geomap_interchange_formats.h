@@ -66,3 +66,11 @@ TInterchangeResult ReadInterchangeLandmarks(TInterchangeFormat Format, std::stri
                                             TLandMarkStore& Store);
 TInterchangeResult FormatInterchangeLandmarks(TInterchangeFormat Format,
                                               const TLandMarkStore& Store, std::string& Text);
+// The landmark readers and writers on files, a block at a time, so that neither the file nor a
+// document tree of it is held whole. Loading fails with "cannot open" when Path is not a regular
+// file that can be read. Saving replaces Path atomically and leaves it as it was on a refusal;
+// a failure to write raises EFileError.
+TInterchangeResult LoadInterchangeLandmarks(TInterchangeFormat Format, const std::string& Path,
+                                            TLandMarkStore& Store);
+TInterchangeResult SaveInterchangeLandmarks(TInterchangeFormat Format,
+                                            const TLandMarkStore& Store, const std::string& Path);

@@ -231,9 +231,7 @@ std::optional<int> ReadLandMarks(const Options& options, TLandMarkStore& store) 
     }
     return std::nullopt;
   }
-  std::string text;
-  if (!LoadInterchangeText(options.in, text)) return InputError(options, "cannot open");
-  const TInterchangeResult read = ReadInterchangeLandmarks(*options.inFormat, text, store);
+  const TInterchangeResult read = LoadInterchangeLandmarks(*options.inFormat, options.in, store);
   if (!read) return InputError(options, read.Message);
   if (read.Skipped > 0) {
     std::fprintf(stderr, "%s: %s: passed over %d features that are not points\n", kCommand,
@@ -249,8 +247,9 @@ int ConvertLandMarks(const Options& options) {
     SaveLandmarks(store, options.out, options.id);
     return kExitOk;
   }
-  std::string text;
-  return SaveWritten(options, FormatInterchangeLandmarks(*options.outFormat, store, text), text);
+  const TInterchangeResult written =
+      SaveInterchangeLandmarks(*options.outFormat, store, options.out);
+  return written ? kExitOk : OutputError(options, written.Message);
 }
 
 }  // namespace

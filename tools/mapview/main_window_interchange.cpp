@@ -107,14 +107,9 @@ bool MapViewWindow::ImportLandmarks(const QString& Path) {
   const std::optional<TInterchangeFormat> kind = FormatOf(Path, TInterchangeContent::Landmarks);
   if (!kind) return Unsupported(this, title, Path);
   if (!MaybeKeepChanges(chLandmarks)) return false;
-  std::string text;
   TInterchangeResult result;
   const bool ran = Guarded(this, title, [&] {
-    if (!LoadInterchangeText(Path.toStdString(), text)) {
-      result = InterchangeFailure(0, "cannot read the file");
-    } else {
-      result = ReadInterchangeLandmarks(*kind, text, FMap->LandMarks());
-    }
+    result = LoadInterchangeLandmarks(*kind, Path.toStdString(), FMap->LandMarks());
   });
   FMap->Paint();
   if (!ran || !Report(this, title, Path, result)) return false;
@@ -128,10 +123,8 @@ bool MapViewWindow::ExportLandmarks(const QString& Path) {
   if (!kind) return Unsupported(this, title, Path);
   TInterchangeResult result;
   const bool ran = Guarded(this, title, [&] {
-    std::string text;
     const TLandMarkStore& store = std::as_const(*FMap).LandMarks();
-    result = FormatInterchangeLandmarks(*kind, store, text);
-    if (result) SaveInterchangeText(Path.toStdString(), text);
+    result = SaveInterchangeLandmarks(*kind, store, Path.toStdString());
   });
   if (ran && result && !result.Message.empty()) {
     QMessageBox::warning(this, title,
