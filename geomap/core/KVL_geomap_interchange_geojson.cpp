@@ -179,33 +179,43 @@ class TInputBytes {
     using reference = const char&;
 
     iterator() = default;
-    explicit iterator(TInterchangeInput* Input) : FInput(Input) {}
-    const char& operator*() const { return FInput->Window()[FPos]; }
+    explicit iterator(TInterchangeInput* Input)
+        : FInput(Input),
+          FByte(Input->Window().data()),
+          FEnd(Input->Window().data() + Input->Window().size()) {}
+    const char& operator*() const { return *FByte; }
     iterator& operator++() {
-      ++FPos;
+      ++FByte;
       return *this;
     }
     iterator operator++(int) {
       iterator before = *this;
-      ++FPos;
+      ++FByte;
       return before;
     }
-    bool operator==(const iterator& Other) const { return AtEnd() == Other.AtEnd(); }
+    // Only an iterator at the end of the input equals the end iterator (the one without input).
+    bool operator==(const iterator& Other) const {
+      const bool atEnd = FByte == FEnd && !Refill();
+      const bool otherAtEnd = Other.FByte == Other.FEnd && !Other.Refill();
+      return atEnd == otherAtEnd;
+    }
 
    private:
-    bool AtEnd() const {
-      if (!FInput) return true;
-      if (FPos < FInput->Window().size()) return false;
-      FInput->Drop(FPos);
-      FPos = 0;
+    // Drops the window passed over and reads on; false at the end of the input.
+    bool Refill() const {
+      if (!FInput) return false;
+      FInput->Drop(FInput->Window().size() - static_cast<std::size_t>(FEnd - FByte));
       while (FInput->Window().empty()) {
-        if (!FInput->More()) return true;
+        if (!FInput->More()) return false;
       }
-      return false;
+      FByte = FInput->Window().data();
+      FEnd = FByte + FInput->Window().size();
+      return true;
     }
 
     TInterchangeInput* FInput = nullptr;
-    mutable std::size_t FPos = 0;
+    mutable const char* FByte = nullptr;
+    mutable const char* FEnd = nullptr;
   };
 
   explicit TInputBytes(TInterchangeInput& Input) : FInput(&Input) {}
