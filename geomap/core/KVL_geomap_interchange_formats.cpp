@@ -5,6 +5,7 @@
 #include "KVL_bytestream.h"
 #include "KVL_geomap_interchange_geojson.h"
 #include "KVL_geomap_interchange_gpx.h"
+#include "KVL_geomap_interchange_kml.h"
 #include "KVL_geomap_interchange_ozimap.h"
 #include "KVL_geomap_interchange_points.h"
 #include "KVL_geomap_interchange_worldfile.h"
@@ -31,6 +32,7 @@ TInterchangeResult ReadLandmarks(TInterchangeFormat Format, TInterchangeInput& I
     case TInterchangeFormat::Points:
     case TInterchangeFormat::WorldFile:
     case TInterchangeFormat::OziMap:
+    case TInterchangeFormat::Kmz:
       break;
   }
   return OtherContent(Format);
@@ -46,6 +48,7 @@ TInterchangeResult WriteLandmarks(TInterchangeFormat Format, const TLandMarkStor
     case TInterchangeFormat::Points:
     case TInterchangeFormat::WorldFile:
     case TInterchangeFormat::OziMap:
+    case TInterchangeFormat::Kmz:
       break;
   }
   return OtherContent(Format);
@@ -72,6 +75,7 @@ TInterchangeContent InterchangeContent(TInterchangeFormat Format) {
     case TInterchangeFormat::Points:
     case TInterchangeFormat::WorldFile:
     case TInterchangeFormat::OziMap:
+    case TInterchangeFormat::Kmz:
       break;
     case TInterchangeFormat::Gpx:
     case TInterchangeFormat::GeoJson:
@@ -94,6 +98,10 @@ TInterchangeResult ReadInterchangeCalibration(TInterchangeFormat Format, std::st
     }
     case TInterchangeFormat::OziMap:
       return ReadOziMap(Text, Calib);
+    case TInterchangeFormat::Kmz: {
+      std::string image;
+      return ReadKml(Text, Image, Calib, image);
+    }
     case TInterchangeFormat::Gpx:
     case TInterchangeFormat::GeoJson:
       break;
@@ -114,6 +122,8 @@ TInterchangeResult FormatInterchangeCalibration(TInterchangeFormat Format,
     }
     case TInterchangeFormat::OziMap:
       return FormatOziMap(Calib, Text);
+    case TInterchangeFormat::Kmz:
+      return FormatKml(Calib, Calib.CalibData().MapFName, Text);
     case TInterchangeFormat::Gpx:
     case TInterchangeFormat::GeoJson:
       break;

@@ -224,7 +224,8 @@ TInterchangeResult ReadKml(std::string_view Text, TImageSize Image, TGeoCalibrat
     data.CalQuads[i + 1] = TCalQuad{quad[k].Y, quad[k].X, static_cast<int32_t>(pixels[k].first),
                                     static_cast<int32_t>(pixels[k].second)};
   }
-  StoreReadCalibration(data, cmEquiRect, Calib);
   ImageName = Child(Child(overlay, "Icon"), "href").child_value();
+  data.MapFName = ImageName;
+  StoreReadCalibration(data, cmEquiRect, Calib);
   return InterchangeOk();
 }

@@ -25,7 +25,8 @@
 TInterchangeResult FormatKml(const TGeoCalibration& Calib, std::string_view ImageName,
                              std::string& Text);
 // The first GroundOverlay of the KML document Text as a calibration of four points at the corners
-// of an image of size Image, with the model cmEquiRect on WGS 84; its image's name in ImageName.
+// of an image of size Image, with the model cmEquiRect on WGS 84; its image's name (the Icon's
+// href) in ImageName and as the map file name.
 // On failure Calib is unchanged and the message names the element or line at fault.
 TInterchangeResult ReadKml(std::string_view Text, TImageSize Image, TGeoCalibration& Calib,
                            std::string& ImageName);
