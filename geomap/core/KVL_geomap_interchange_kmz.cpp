@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 
@@ -49,6 +50,21 @@ std::optional<std::string> ReadEntry(zip_t* Zip, zip_int64_t Index, zip_uint64_t
 
 std::optional<TImageSize> ImageSizeOfHeader(std::string_view Bytes) {
   constexpr std::string_view kPng = "\x89PNG\r\n\x1a\n";
+  constexpr std::size_t kBmpHeader = 26;  // file header, info header size, width, height
+  if (Bytes.starts_with("BM") && Bytes.size() >= kBmpHeader) {
+    // Little-endian; a negative height stores the rows from the top down.
+    const auto little = [&Bytes](std::size_t At) {
+      uint32_t value = 0;
+      for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(Bytes[At + static_cast<std::size_t>(i)]);
+      }
+      return static_cast<int32_t>(value);
+    };
+    const int32_t width = little(18);
+    const int32_t height = little(22);
+    if (width <= 0 || height == 0 || height == INT32_MIN) return std::nullopt;
+    return TImageSize{width, height < 0 ? -height : height};
+  }
   if (Bytes.starts_with(kPng) && Bytes.size() >= 24) {
     return TImageSize{static_cast<int32_t>(BigEndian(Bytes, 16, 4)),
                       static_cast<int32_t>(BigEndian(Bytes, 20, 4))};
@@ -134,7 +150,7 @@ TInterchangeResult LoadKmz(const std::string& Path, std::string& Kml, TImageSize
   const std::optional<std::string> header = ReadEntry(zip.get(), image, kImageHeader);
   const std::optional<TImageSize> size = header ? ImageSizeOfHeader(*header) : std::nullopt;
   if (!size || size->Width <= 0 || size->Height <= 0) {
-    return InterchangeFailure(0, "the image \"" + imageName + "\" is not a JPEG or PNG image");
+    return InterchangeFailure(0, "the image \"" + imageName + "\" is not a JPEG, PNG or BMP image");
   }
   Kml = std::move(*kml);
   Image = *size;

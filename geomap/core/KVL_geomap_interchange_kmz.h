@@ -13,8 +13,8 @@
 TInterchangeResult SaveKmz(const TGeoCalibration& Calib, const std::string& ImagePath,
                            const std::string& Path);
 // The KML document of the KMZ Path (doc.kml, else its first .kml) and the pixel size of the
-// image its GroundOverlay names, read from the image's header (JPEG or PNG). Entries larger than
-// the readers take are refused.
+// image its GroundOverlay names, read from the image's header (JPEG, PNG or BMP). A .kml larger
+// than 64 MB is refused; of the image only the first megabyte is read.
 TInterchangeResult LoadKmz(const std::string& Path, std::string& Kml, TImageSize& Image);
-// The pixel size in the header of a JPEG or PNG image; nullopt for other bytes.
+// The pixel size in the header of a JPEG, PNG or BMP image; nullopt for other bytes.
 std::optional<TImageSize> ImageSizeOfHeader(std::string_view Bytes);

@@ -108,7 +108,7 @@ if(PART STREQUAL "calibration")
   expect_contains(bent_back.xml "<calquads npoints=\"4\">")
   file(COPY_FILE ${WORK}/bent.xml ${WORK}/bad.kmz)
   convert(1 "bad.kmz: not a readable zip archive" bad.kmz x.xml)
-  convert(1 "is not a JPEG or PNG image" bent.xml x.kmz --image bent.xml)
+  convert(1 "is not a JPEG, PNG or BMP image" bent.xml x.kmz --image bent.xml)
   # What a format cannot hold is refused, and no file is left behind.
   convert(1 "not affine" ${DATA}/conic.xml cone.jgw)
   convert(1 "no calibration block \"nothere\"" ${DATA}/equirect.xml x.jgw --id nothere)

@@ -118,8 +118,8 @@ std::optional<int> CheckOptions(Options& options) {
   const std::optional<TInterchangeContent> in = ContentOf(options.inFormat);
   const std::optional<TInterchangeContent> out = ContentOf(options.outFormat);
   if (!in && !out) {
-    return UsageError(kCommand,
-                      "one of the files must be a world file, .points, .map, .kmz, .gpx or .geojson");
+    return UsageError(kCommand, "one of the files must be a world file, .points, .map, .kmz, "
+                                ".gpx or .geojson");
   }
   if (in && out && in != out) {
     return UsageError(kCommand, "a calibration and landmarks cannot be converted into each other");
@@ -249,14 +249,18 @@ int WriteKmz(const Options& options, TFixedImageExtent& image, TGeoCalibration& 
   std::string path = options.image;
   if (path.empty()) {
     const std::string name = calib.CalibData().MapFName;
-    if (name.empty()) return OutputError(options, "the calibration names no map image: give --image");
+    if (name.empty()) {
+      return OutputError(options, "the calibration names no map image: give --image");
+    }
     path = (std::filesystem::path(options.in).parent_path() / name).string();
   }
   if (options.size.Width == 0) {
     std::string bytes;
     std::optional<TImageSize> size;
     if (LoadInterchangeText(path, bytes)) size = ImageSizeOfHeader(bytes);
-    if (!size) return OutputError(options, "\"" + path + "\" is not a JPEG or PNG image");
+    if (!size) {
+      return OutputError(options, "\"" + path + "\" is not a JPEG, PNG or BMP image");
+    }
     image.Size = *size;
     calib.RecalcCalibration();
   }

@@ -103,7 +103,7 @@ bool MapViewWindow::ExportCalibration(const QString& Path) {
   const bool ran = Guarded(this, title, [&] {
     if (*kind == TInterchangeFormat::Kmz) {
       result = FMap->MapImgFile().empty()
-                   ? InterchangeFailure(0, "no map image is loaded to put into the archive")
+                   ? InterchangeFailure(0, "no map image to put into the archive")
                    : SaveKmz(FMap->Calibration(), FMap->MapImgFile(), Path.toStdString());
       return;
     }
