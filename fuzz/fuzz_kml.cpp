@@ -1,7 +1,7 @@
 // The KML ground overlay reader and the image header reader of KMZ files on arbitrary bytes.
 // Besides not crashing: a failed read leaves the calibration as it was, an overlay read has its
 // four points at the image corners and writes out and reads back to the same points, and a size
-// read from a header is never negative.
+// read from a header is at least one pixel each way.
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (const std::optional<TImageSize> header = ImageSizeOfHeader(text)) {
-    Check(header->Width >= 0 && header->Height >= 0);
+    Check(header->Width > 0 && header->Height > 0);
   }
   const TImageSize size64x48{64, 48};
   const TFixedImageExtent image(size64x48);

@@ -48,7 +48,9 @@ std::optional<std::string> ReadEntry(zip_t* Zip, zip_int64_t Index, zip_uint64_t
 
 }  // namespace
 
-std::optional<TImageSize> ImageSizeOfHeader(std::string_view Bytes) {
+namespace {
+
+std::optional<TImageSize> HeaderSize(std::string_view Bytes) {
   constexpr std::string_view kPng = "\x89PNG\r\n\x1a\n";
   constexpr std::size_t kBmpHeader = 26;  // file header, info header size, width, height
   if (Bytes.starts_with("BM") && Bytes.size() >= kBmpHeader) {
@@ -66,8 +68,10 @@ std::optional<TImageSize> ImageSizeOfHeader(std::string_view Bytes) {
     return TImageSize{width, height < 0 ? -height : height};
   }
   if (Bytes.starts_with(kPng) && Bytes.size() >= 24) {
-    return TImageSize{static_cast<int32_t>(BigEndian(Bytes, 16, 4)),
-                      static_cast<int32_t>(BigEndian(Bytes, 20, 4))};
+    const uint32_t width = BigEndian(Bytes, 16, 4);
+    const uint32_t height = BigEndian(Bytes, 20, 4);
+    if (width > INT32_MAX || height > INT32_MAX) return std::nullopt;
+    return TImageSize{static_cast<int32_t>(width), static_cast<int32_t>(height)};
   }
   if (!Bytes.starts_with("\xFF\xD8")) return std::nullopt;
   // JPEG: the segments up to a start-of-frame marker, which holds the height and width.
@@ -90,6 +94,14 @@ std::optional<TImageSize> ImageSizeOfHeader(std::string_view Bytes) {
     at += 2 + length;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TImageSize> ImageSizeOfHeader(std::string_view Bytes) {
+  const std::optional<TImageSize> size = HeaderSize(Bytes);
+  if (!size || size->Width <= 0 || size->Height <= 0) return std::nullopt;
+  return size;
 }
 
 TInterchangeResult SaveKmz(const TGeoCalibration& Calib, const std::string& ImagePath,
@@ -149,7 +161,7 @@ TInterchangeResult LoadKmz(const std::string& Path, std::string& Kml, TImageSize
   }
   const std::optional<std::string> header = ReadEntry(zip.get(), image, kImageHeader);
   const std::optional<TImageSize> size = header ? ImageSizeOfHeader(*header) : std::nullopt;
-  if (!size || size->Width <= 0 || size->Height <= 0) {
+  if (!size) {
     return InterchangeFailure(0, "the image \"" + imageName + "\" is not a JPEG, PNG or BMP image");
   }
   Kml = std::move(*kml);

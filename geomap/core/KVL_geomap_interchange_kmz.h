@@ -16,5 +16,6 @@ TInterchangeResult SaveKmz(const TGeoCalibration& Calib, const std::string& Imag
 // image its GroundOverlay names, read from the image's header (JPEG, PNG or BMP). A .kml larger
 // than 64 MB is refused; of the image only the first megabyte is read.
 TInterchangeResult LoadKmz(const std::string& Path, std::string& Kml, TImageSize& Image);
-// The pixel size in the header of a JPEG, PNG or BMP image; nullopt for other bytes.
+// The pixel size in the header of a JPEG, PNG or BMP image, both sides at least 1; nullopt for
+// other bytes.
 std::optional<TImageSize> ImageSizeOfHeader(std::string_view Bytes);

@@ -104,6 +104,23 @@ TEST(KmlInterchangeTest, BadOverlaysNameTheElement) {
   }
 }
 
+// Sizes beyond int32_t or of no pixels are no sizes.
+TEST(KmlInterchangeTest, ImageSizeComesFromJpegPngOrBmpHeaders) {
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  const std::pair<std::string, std::optional<TImageSize>> cases[] = {
+      {std::string("\xFF\xD8\xFF\xE0\0\x04\0\0\xFF\xC2\0\x11\x08\x01\x2C\x01\x90", 17),
+       TImageSize{400, 300}},
+      {png + std::string("\0\0\x01\x90\0\0\x01\x2C", 8), TImageSize{400, 300}},
+      {png + std::string("\xFF\xFF\xFF\x71\0\0\x01\x2C", 8), std::nullopt},
+      {png + std::string("\0\0\x01\x90\0\0\0\0", 8), std::nullopt},
+      {"BM" + std::string(16, '\0') + std::string("\x90\x01\0\0\xD4\xFE\xFF\xFF", 8),
+       TImageSize{400, 300}},
+      {std::string("\xFF\xD8\xFF\xE0\0\x01", 6), std::nullopt},
+      {"GIF89a", std::nullopt},
+  };
+  for (const auto& [bytes, size] : cases) EXPECT_EQ(ImageSizeOfHeader(bytes), size) << bytes;
+}
+
 TEST(KmlInterchangeTest, KmzHoldsTheDocumentAndTheImage) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("velmo_kmz_" + std::to_string(::getpid()));
