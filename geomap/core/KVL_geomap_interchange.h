@@ -3,16 +3,19 @@
 //   KVL_geomap_interchange_worldfile.h  world files (.jgw, .bpw, .wld) of the affine models
 //   KVL_geomap_interchange_points.h     QGIS georeferencer .points files of the point models
 //   KVL_geomap_interchange_ozimap.h     OziExplorer .map files of the lat/long and UTM models
+//   KVL_geomap_interchange_kml.h        KML ground overlays of a map's corners
+//   KVL_geomap_interchange_kmz.h        KMZ archives of a ground overlay and its map image
 //   KVL_geomap_interchange_crs.h        the EPSG CRSs that .points files name
 //   KVL_geomap_interchange_gpx.h        landmarks as GPX 1.1 waypoints
 //   KVL_geomap_interchange_geojson.h    landmarks as GeoJSON point features
 //
 // Every reader and writer says what went wrong in a TInterchangeResult instead of raising: a
 // reader leaves the calibration or the store unchanged when it fails, and names the line (or the
-// element) at fault. The calibration formats work on the whole text of a file, which
-// LoadInterchangeText and SaveInterchangeText move to and from files unchanged (UTF-8 or ASCII,
-// no code page); the landmark formats, whose files grow with the store, also read from a
-// TInterchangeInput and write to a TInterchangeOutput, which hold only a block of a file.
+// element) at fault. The calibration formats work on the whole text of a file (KMZ on its KML
+// document), which LoadInterchangeText and SaveInterchangeText move to and from files unchanged
+// (UTF-8 or ASCII, no code page); the landmark formats, whose files grow with the store, also
+// read from a TInterchangeInput and write to a TInterchangeOutput, which hold only a block of a
+// file.
 #pragma once
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <pugixml.hpp>
-#include <vector>
+#include <string>
 
 #include "KVL_geomap_interchange_fields.h"
 #include "KVL_utf8.h"
