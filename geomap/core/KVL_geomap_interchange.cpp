@@ -62,6 +62,42 @@ void SaveInterchangeText(const std::string& Path, const std::string& Text) {
   });
 }
 
+void TInterchangeOutput::Flush() {
+  if (!FStream || FBuffer.empty()) return;
+  if (FStream->Write(FBuffer.data(), FBuffer.size()) != FBuffer.size()) {
+    throw EFileError("cannot write the whole text");
+  }
+  FBuffer.clear();
+}
+
+bool TInterchangeInput::More() {
+  if (!FStream) return false;
+  // Move the window to the front of the buffer before it grows, so the buffer stays about the
+  // size of the window.
+  const std::size_t start = FBuffer.size() - FWindow.size();
+  FBuffer.erase(0, start);
+  const std::size_t size = FBuffer.size();
+  FBuffer.resize(size + FBlockSize);
+  const std::size_t read = FStream->Read(FBuffer.data() + size, FBlockSize);
+  FBuffer.resize(size + read);
+  FWindow = FBuffer;
+  return read > 0;
+}
+
+void TInterchangeInput::Drop(std::size_t Count) {
+  Count = std::min(Count, FWindow.size());
+  FDroppedLines += std::count(FWindow.begin(), FWindow.begin() + static_cast<std::ptrdiff_t>(Count),
+                              '\n');
+  FDropped += Count;
+  FWindow.remove_prefix(Count);
+}
+
+int64_t TInterchangeInput::LineAt(std::size_t Offset) const {
+  const std::size_t end = std::min(Offset, FWindow.size());
+  return 1 + FDroppedLines +
+         std::count(FWindow.begin(), FWindow.begin() + static_cast<std::ptrdiff_t>(end), '\n');
+}
+
 std::string InterchangeNumber(double Value) {
   char buffer[32];
   const auto [end, ec] = std::to_chars(std::begin(buffer), std::end(buffer), Value);

@@ -3,16 +3,22 @@
 //   KVL_geomap_interchange_worldfile.h  world files (.jgw, .bpw, .wld) of the affine models
 //   KVL_geomap_interchange_points.h     QGIS georeferencer .points files of the point models
 //   KVL_geomap_interchange_ozimap.h     OziExplorer .map files of the lat/long and UTM models
+//   KVL_geomap_interchange_kml.h        KML ground overlays of a map's corners
+//   KVL_geomap_interchange_kmz.h        KMZ archives of a ground overlay and its map image
 //   KVL_geomap_interchange_crs.h        the EPSG CRSs that .points files name
 //   KVL_geomap_interchange_gpx.h        landmarks as GPX 1.1 waypoints
 //   KVL_geomap_interchange_geojson.h    landmarks as GeoJSON point features
 //
-// Every reader and writer works on the whole text of a file and says what went wrong in a
-// TInterchangeResult instead of raising: a reader leaves the calibration or the store unchanged
-// when it fails, and names the line (or the element) at fault. LoadInterchangeText and
-// SaveInterchangeText move such texts to and from files unchanged (UTF-8 or ASCII, no code page).
+// Every reader and writer says what went wrong in a TInterchangeResult instead of raising: a
+// reader leaves the calibration or the store unchanged when it fails, and names the line (or the
+// element) at fault. The calibration formats work on the whole text of a file (KMZ on its KML
+// document), which LoadInterchangeText and SaveInterchangeText move to and from files unchanged
+// (UTF-8 or ASCII, no code page); the landmark formats, whose files grow with the store, also
+// read from a TInterchangeInput and write to a TInterchangeOutput, which hold only a block of a
+// file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,6 +75,64 @@ class TLineCounter {
 bool LoadInterchangeText(const std::string& Path, std::string& Text);
 // Replaces the file Path by Text atomically; failures raise EFileError naming the file.
 void SaveInterchangeText(const std::string& Path, const std::string& Text);
+
+class TStream;
+
+// Where a writer puts its text: appended to a string, or handed to a stream in blocks, so that a
+// file of a million landmarks is never held whole in memory. Stream failures raise EFileError.
+class TInterchangeOutput {
+ public:
+  explicit TInterchangeOutput(std::string& Text) : FTarget(&Text) {}
+  explicit TInterchangeOutput(TStream& Stream) : FTarget(&FBuffer), FStream(&Stream) {}
+
+  TInterchangeOutput& operator<<(std::string_view Piece) {
+    FTarget->append(Piece);
+    if (FStream && FBuffer.size() >= kBlockSize) Flush();
+    return *this;
+  }
+  TInterchangeOutput& operator<<(char C) {
+    FTarget->push_back(C);
+    return *this;
+  }
+  // Hands the text buffered so far to the stream (nothing to do for a string).
+  void Flush();
+
+ private:
+  static constexpr std::size_t kBlockSize = 1 << 16;
+  std::string FBuffer;
+  std::string* FTarget;
+  TStream* FStream = nullptr;
+};
+
+// What a reader takes its bytes from: a text in memory, or a stream read in blocks. A reader looks
+// at a window of the bytes, widens it with More and drops from its front what it is done with, so
+// that only the part of a file it works on is in memory. Stream failures raise EFileError.
+class TInterchangeInput {
+ public:
+  explicit TInterchangeInput(std::string_view Text) : FWindow(Text) {}
+  // Blocks of BlockSize bytes (at least 1).
+  explicit TInterchangeInput(TStream& Stream, std::size_t BlockSize = kDefaultBlockSize)
+      : FStream(&Stream), FBlockSize(std::max<std::size_t>(BlockSize, 1)) {}
+
+  std::string_view Window() const { return FWindow; }
+  // Appends the next block of the stream to the window; false at the end of the input.
+  bool More();
+  // Drops the first Count bytes (at most the window's size) of the window.
+  void Drop(std::size_t Count);
+  // 1-based line of the byte at Offset of the window.
+  int64_t LineAt(std::size_t Offset) const;
+  // Offset in the whole input of the window's first byte.
+  uint64_t Dropped() const { return FDropped; }
+
+ private:
+  static constexpr std::size_t kDefaultBlockSize = 1 << 20;
+  std::string_view FWindow;
+  TStream* FStream = nullptr;
+  std::size_t FBlockSize = kDefaultBlockSize;
+  std::string FBuffer;  // a stream's bytes; the window is its tail
+  uint64_t FDropped = 0;
+  int64_t FDroppedLines = 0;
+};
 
 // The shortest text that reads back to the same double, "." as decimal mark in every locale.
 std::string InterchangeNumber(double Value);

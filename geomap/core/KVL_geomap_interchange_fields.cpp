@@ -164,8 +164,14 @@ TDateTime FromLinearDays(double Days) {
 std::span<const TLandMarkField> LandMarkFields() { return kFields; }
 
 const TLandMarkField* FindLandMarkField(std::string_view Name) {
-  for (const TLandMarkField& field : kFields) {
-    if (Name == field.Name) return &field;
+  // Compared as views of known length: readers look up every attribute of every landmark.
+  static const std::array<std::string_view, kFields.size()> names = [] {
+    std::array<std::string_view, kFields.size()> views;
+    for (std::size_t i = 0; i < kFields.size(); ++i) views[i] = kFields[i].Name;
+    return views;
+  }();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (Name == names[i]) return &kFields[i];
   }
   return nullptr;
 }
@@ -231,7 +237,19 @@ bool ParseIsoTime(std::string_view Text, TDateTime& Value) {
   return true;
 }
 
-void ReplaceLandMarks(TLandMarkStore& Store, std::vector<TLandMark>&& LandMarks) {
-  Store.ClearForReading();
-  for (TLandMark& m : LandMarks) Store.AppendReadLandMark(std::move(m));
+TLandMarkFiller::TLandMarkFiller(TLandMarkStore& Store)
+    : FStore(Store), FKept(Store.Entries().begin(), Store.Entries().end()) {
+  FStore.ClearForReading();
+}
+
+TLandMarkFiller::~TLandMarkFiller() {
+  if (FCommitted) return;
+  FStore.ClearForReading();
+  // The kept list fitted before the read took the store's memory back, so this does not fail
+  // for want of memory; were it to, the store would stay empty rather than half filled.
+  try {
+    for (TLandMark& m : FKept) FStore.AppendReadLandMark(std::move(m));
+  } catch (...) {
+    FStore.ClearForReading();
+  }
 }

@@ -43,6 +43,24 @@ std::string IsoTime(TDateTime Value);
 // the result is UTC. False for anything else.
 bool ParseIsoTime(std::string_view Text, TDateTime& Value);
 
-// Replaces Store's landmarks by LandMarks, in order (the store's readers' way: no veto, no
-// notification, the highlight kept).
-void ReplaceLandMarks(TLandMarkStore& Store, std::vector<TLandMark>&& LandMarks);
+// Replaces Store's landmarks by those a reader adds one at a time, in the store itself (the
+// store's readers' way: no veto, no notification, the highlight kept), so that a large file's
+// landmarks are not held twice. The store's landmarks are kept aside meanwhile and put back
+// unless Commit is called.
+class TLandMarkFiller {
+ public:
+  explicit TLandMarkFiller(TLandMarkStore& Store);
+  ~TLandMarkFiller();
+  TLandMarkFiller(const TLandMarkFiller&) = delete;
+  TLandMarkFiller& operator=(const TLandMarkFiller&) = delete;
+
+  void Add(TLandMark&& LandMark) { FStore.AppendReadLandMark(std::move(LandMark)); }
+  // Drops the landmarks added so far.
+  void Clear() { FStore.ClearForReading(); }
+  void Commit() { FCommitted = true; }
+
+ private:
+  TLandMarkStore& FStore;
+  std::vector<TLandMark> FKept;
+  bool FCommitted = false;
+};

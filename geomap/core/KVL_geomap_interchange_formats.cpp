@@ -1,7 +1,11 @@
 #include "KVL_geomap_interchange_formats.h"
 
+#include <filesystem>
+
+#include "KVL_bytestream.h"
 #include "KVL_geomap_interchange_geojson.h"
 #include "KVL_geomap_interchange_gpx.h"
+#include "KVL_geomap_interchange_kml.h"
 #include "KVL_geomap_interchange_ozimap.h"
 #include "KVL_geomap_interchange_points.h"
 #include "KVL_geomap_interchange_worldfile.h"
@@ -13,6 +17,41 @@ TInterchangeResult OtherContent(TInterchangeFormat Format) {
   return InterchangeFailure(0, InterchangeContent(Format) == TInterchangeContent::Landmarks
                                    ? "the format holds landmarks, not a calibration"
                                    : "the format holds a calibration, not landmarks");
+}
+
+// Ends a file written atomically without putting it in place.
+struct TRefused {};
+
+TInterchangeResult ReadLandmarks(TInterchangeFormat Format, TInterchangeInput& Input,
+                                 TLandMarkStore& Store) {
+  switch (Format) {
+    case TInterchangeFormat::Gpx:
+      return ReadGpx(Input, Store);
+    case TInterchangeFormat::GeoJson:
+      return ReadGeoJson(Input, Store);
+    case TInterchangeFormat::Points:
+    case TInterchangeFormat::WorldFile:
+    case TInterchangeFormat::OziMap:
+    case TInterchangeFormat::Kmz:
+      break;
+  }
+  return OtherContent(Format);
+}
+
+TInterchangeResult WriteLandmarks(TInterchangeFormat Format, const TLandMarkStore& Store,
+                                  TInterchangeOutput& Out) {
+  switch (Format) {
+    case TInterchangeFormat::Gpx:
+      return WriteGpx(Store, Out);
+    case TInterchangeFormat::GeoJson:
+      return WriteGeoJson(Store, Out);
+    case TInterchangeFormat::Points:
+    case TInterchangeFormat::WorldFile:
+    case TInterchangeFormat::OziMap:
+    case TInterchangeFormat::Kmz:
+      break;
+  }
+  return OtherContent(Format);
 }
 
 }  // namespace
@@ -36,6 +75,7 @@ TInterchangeContent InterchangeContent(TInterchangeFormat Format) {
     case TInterchangeFormat::Points:
     case TInterchangeFormat::WorldFile:
     case TInterchangeFormat::OziMap:
+    case TInterchangeFormat::Kmz:
       break;
     case TInterchangeFormat::Gpx:
     case TInterchangeFormat::GeoJson:
@@ -58,6 +98,10 @@ TInterchangeResult ReadInterchangeCalibration(TInterchangeFormat Format, std::st
     }
     case TInterchangeFormat::OziMap:
       return ReadOziMap(Text, Calib);
+    case TInterchangeFormat::Kmz: {
+      std::string image;
+      return ReadKml(Text, Image, Calib, image);
+    }
     case TInterchangeFormat::Gpx:
     case TInterchangeFormat::GeoJson:
       break;
@@ -78,6 +122,8 @@ TInterchangeResult FormatInterchangeCalibration(TInterchangeFormat Format,
     }
     case TInterchangeFormat::OziMap:
       return FormatOziMap(Calib, Text);
+    case TInterchangeFormat::Kmz:
+      return FormatKml(Calib, Calib.CalibData().MapFName, Text);
     case TInterchangeFormat::Gpx:
     case TInterchangeFormat::GeoJson:
       break;
@@ -87,30 +133,43 @@ TInterchangeResult FormatInterchangeCalibration(TInterchangeFormat Format,
 
 TInterchangeResult ReadInterchangeLandmarks(TInterchangeFormat Format, std::string_view Text,
                                             TLandMarkStore& Store) {
-  switch (Format) {
-    case TInterchangeFormat::Gpx:
-      return ReadGpx(Text, Store);
-    case TInterchangeFormat::GeoJson:
-      return ReadGeoJson(Text, Store);
-    case TInterchangeFormat::Points:
-    case TInterchangeFormat::WorldFile:
-    case TInterchangeFormat::OziMap:
-      break;
-  }
-  return OtherContent(Format);
+  TInterchangeInput input(Text);
+  return ReadLandmarks(Format, input, Store);
 }
 
 TInterchangeResult FormatInterchangeLandmarks(TInterchangeFormat Format,
                                               const TLandMarkStore& Store, std::string& Text) {
-  switch (Format) {
-    case TInterchangeFormat::Gpx:
-      return FormatGpx(Store, Text);
-    case TInterchangeFormat::GeoJson:
-      return FormatGeoJson(Store, Text);
-    case TInterchangeFormat::Points:
-    case TInterchangeFormat::WorldFile:
-    case TInterchangeFormat::OziMap:
-      break;
+  std::string text;
+  TInterchangeOutput out(text);
+  const TInterchangeResult result = WriteLandmarks(Format, Store, out);
+  if (result) Text = std::move(text);
+  return result;
+}
+
+TInterchangeResult LoadInterchangeLandmarks(TInterchangeFormat Format, const std::string& Path,
+                                            TLandMarkStore& Store) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(Path, error)) return InterchangeFailure(0, "cannot open");
+  try {
+    TFileStream file(Path, fmOpenRead);
+    TInterchangeInput input(file);
+    return ReadLandmarks(Format, input, Store);
+  } catch (const EFileError&) {
+    return InterchangeFailure(0, "cannot open");
   }
-  return OtherContent(Format);
+}
+
+TInterchangeResult SaveInterchangeLandmarks(TInterchangeFormat Format,
+                                            const TLandMarkStore& Store, const std::string& Path) {
+  TInterchangeResult result;
+  try {
+    WriteFileAtomically(Path, [&](TFileStream& File) {
+      TInterchangeOutput out(File);
+      result = WriteLandmarks(Format, Store, out);
+      if (!result) throw TRefused();
+      out.Flush();
+    });
+  } catch (const TRefused&) {
+  }
+  return result;
 }

@@ -11,7 +11,7 @@
 #include "KVL_geomap_interchange.h"
 #include "KVL_geomap_landmarks.h"
 
-enum class TInterchangeFormat { Points, WorldFile, OziMap, Gpx, GeoJson };
+enum class TInterchangeFormat { Points, WorldFile, OziMap, Kmz, Gpx, GeoJson };
 
 // What a format holds: a calibration or landmarks, never both.
 enum class TInterchangeContent { Calibration, Landmarks };
@@ -30,6 +30,7 @@ inline constexpr TInterchangeFormatInfo kInterchangeFormats[] = {
     {TInterchangeFormat::Points, "Calibration points"},
     {TInterchangeFormat::WorldFile, "World files"},
     {TInterchangeFormat::OziMap, "OziExplorer maps"},
+    {TInterchangeFormat::Kmz, "KMZ ground overlays"},
     {TInterchangeFormat::Gpx, "GPX"},
     {TInterchangeFormat::GeoJson, "GeoJSON"},
 };
@@ -38,7 +39,8 @@ inline constexpr TInterchangeFormatInfo kInterchangeFormats[] = {
 inline constexpr TInterchangeExtension kInterchangeExtensions[] = {
     {"points", TInterchangeFormat::Points},  {"jgw", TInterchangeFormat::WorldFile},
     {"bpw", TInterchangeFormat::WorldFile},  {"wld", TInterchangeFormat::WorldFile},
-    {"map", TInterchangeFormat::OziMap},     {"gpx", TInterchangeFormat::Gpx},
+    {"map", TInterchangeFormat::OziMap},     {"kmz", TInterchangeFormat::Kmz},
+    {"gpx", TInterchangeFormat::Gpx},
     {"geojson", TInterchangeFormat::GeoJson},
     {"json", TInterchangeFormat::GeoJson},
 };
@@ -54,7 +56,9 @@ TInterchangeContent InterchangeContent(TInterchangeFormat Format);
 
 // The reader and the writer of Format. A calibration is read as ReadPointsFile and
 // CalibrationFromWorldFile read it: Model is the model it gets, Image the map image size that a
-// world file needs (it holds none); a .map names its own model (Model is not used). A format of
+// world file needs (it holds none); a .map names its own model (Model is not used). The text of
+// a KMZ is its KML document (KVL_geomap_interchange_kml.h; the archive itself is written and
+// read by KVL_geomap_interchange_kmz.h), naming the calibration's map file. A format of
 // the other content is refused, Calib or Store unchanged. A writer's warning comes back in the
 // Message of a successful result.
 TInterchangeResult ReadInterchangeCalibration(TInterchangeFormat Format, std::string_view Text,
@@ -66,3 +70,11 @@ TInterchangeResult ReadInterchangeLandmarks(TInterchangeFormat Format, std::stri
                                             TLandMarkStore& Store);
 TInterchangeResult FormatInterchangeLandmarks(TInterchangeFormat Format,
                                               const TLandMarkStore& Store, std::string& Text);
+// The landmark readers and writers on files, a block at a time, so that neither the file nor a
+// document tree of it is held whole. Loading fails with "cannot open" when Path is not a regular
+// file that can be read. Saving replaces Path atomically and leaves it as it was on a refusal;
+// a failure to write raises EFileError.
+TInterchangeResult LoadInterchangeLandmarks(TInterchangeFormat Format, const std::string& Path,
+                                            TLandMarkStore& Store);
+TInterchangeResult SaveInterchangeLandmarks(TInterchangeFormat Format,
+                                            const TLandMarkStore& Store, const std::string& Path);

@@ -1,7 +1,11 @@
 #include "KVL_geomap_interchange_geojson.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "KVL_geomap_interchange_fields.h"
@@ -13,32 +17,18 @@ namespace {
 
 constexpr std::size_t kMinCoordinates = 2;  // longitude, latitude
 constexpr std::size_t kMaxCoordinates = 3;  // and altitude
-constexpr int kIndent = 1;
-
-// A property value in the JSON type of its field.
-json FieldValue(const TLandMarkField& Field, const TLandMark& LandMark) {
-  const std::string text = Field.Get(LandMark);
-  switch (Field.Kind) {
-    case TFieldKind::Integer:
-      return json::parse(text);
-    case TFieldKind::Boolean:
-      return text == "true";
-    case TFieldKind::Color:
-      if (text.front() != '#') return json::parse(text);  // a colour with a high byte
-      break;
-    case TFieldKind::Text:
-    case TFieldKind::Symbol:
-      break;
-  }
-  return text;
-}
 
 // The text form of a property value, or false when its JSON type does not suit the field.
 bool FieldText(const TLandMarkField& Field, const json& Value, std::string& Text) {
   switch (Field.Kind) {
     case TFieldKind::Integer:
-      if (!Value.is_number_integer()) return false;
-      Text = Value.dump();
+      if (Value.is_number_unsigned()) {
+        Text = std::to_string(Value.get<json::number_unsigned_t>());
+      } else if (Value.is_number_integer()) {
+        Text = std::to_string(Value.get<json::number_integer_t>());
+      } else {
+        return false;
+      }
       return true;
     case TFieldKind::Boolean:
       if (!Value.is_boolean()) return false;
@@ -46,7 +36,7 @@ bool FieldText(const TLandMarkField& Field, const json& Value, std::string& Text
       return true;
     case TFieldKind::Color:
       if (Value.is_number_unsigned()) {
-        Text = Value.dump();
+        Text = std::to_string(Value.get<json::number_unsigned_t>());
         return true;
       }
       break;
@@ -130,10 +120,299 @@ class TFeatureReader {
   const TLandMark& FTemplate;
 };
 
+// A number as nlohmann-json writes it (the shortest form that reads back, "1.0" for whole
+// numbers), which these files had first.
+void WriteNumber(TInterchangeOutput& Out, double Value) {
+  std::array<char, 64> buffer{};
+  const char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), Value);
+  Out << std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+}
+
+// Whether a field's text form is written as a JSON string: texts, symbols and "#rrggbb"
+// colours; the other forms are JSON numbers or Booleans already.
+bool IsString(const TLandMarkField& Field, const std::string& Text) {
+  return Field.Kind == TFieldKind::Text || Field.Kind == TFieldKind::Symbol ||
+         (Field.Kind == TFieldKind::Color && Text.front() == '#');
+}
+
+// A JSON string with nlohmann-json's escapes. Texts beyond ASCII go through nlohmann-json itself,
+// which writes bytes that are not UTF-8 as U+FFFD.
+void WriteString(TInterchangeOutput& Out, const std::string& Text) {
+  const bool ascii = std::all_of(Text.begin(), Text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    Out << json(Text).dump(-1, ' ', false, json::error_handler_t::replace);
+    return;
+  }
+  constexpr char kHex[] = "0123456789abcdef";
+  Out << '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(Text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    Out << std::string_view(Text).substr(run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': Out << "\\\""; break;
+      case '\\': Out << "\\\\"; break;
+      case '\b': Out << "\\b"; break;
+      case '\f': Out << "\\f"; break;
+      case '\n': Out << "\\n"; break;
+      case '\r': Out << "\\r"; break;
+      case '\t': Out << "\\t"; break;
+      default: Out << "\\u00" << kHex[c >> 4] << kHex[c & 0xFu]; break;
+    }
+  }
+  Out << std::string_view(Text).substr(run) << '"';
+}
+
+// The bytes of an input as an iterator range for nlohmann-json, which takes them one at a time;
+// each block is dropped once the parser has passed it.
+class TInputBytes {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    iterator() = default;
+    explicit iterator(TInterchangeInput* Input)
+        : FInput(Input),
+          FByte(Input->Window().data()),
+          FEnd(Input->Window().data() + Input->Window().size()) {}
+    const char& operator*() const { return *FByte; }
+    iterator& operator++() {
+      ++FByte;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++FByte;
+      return before;
+    }
+    // Only an iterator at the end of the input equals the end iterator (the one without input).
+    bool operator==(const iterator& Other) const {
+      const bool atEnd = FByte == FEnd && !Refill();
+      const bool otherAtEnd = Other.FByte == Other.FEnd && !Other.Refill();
+      return atEnd == otherAtEnd;
+    }
+
+   private:
+    // Drops the window passed over and reads on; false at the end of the input.
+    bool Refill() const {
+      if (!FInput) return false;
+      FInput->Drop(FInput->Window().size() - static_cast<std::size_t>(FEnd - FByte));
+      while (FInput->Window().empty()) {
+        if (!FInput->More()) return false;
+      }
+      FByte = FInput->Window().data();
+      FEnd = FByte + FInput->Window().size();
+      return true;
+    }
+
+    TInterchangeInput* FInput = nullptr;
+    mutable const char* FByte = nullptr;
+    mutable const char* FEnd = nullptr;
+  };
+
+  explicit TInputBytes(TInterchangeInput& Input) : FInput(&Input) {}
+  iterator begin() const { return iterator(FInput); }
+  iterator end() const { return {}; }
+
+ private:
+  TInterchangeInput* FInput;
+};
+
+// Builds one JSON value from parser events.
+class TJsonBuilder {
+ public:
+  bool Busy() const { return !FStack.empty(); }
+  void Key(std::string&& Key) { FKey = std::move(Key); }
+  // A scalar within the value.
+  void Add(json&& Value) { Slot() = std::move(Value); }
+  // An array or object: the value itself when nothing is open.
+  void Open(json&& Container) {
+    json& slot = FStack.empty() ? FValue : Slot();
+    slot = std::move(Container);
+    FStack.push_back(&slot);
+  }
+  // Closes the innermost array or object; true when that completes the value.
+  bool Close() {
+    FStack.pop_back();
+    return FStack.empty();
+  }
+  json Take() { return std::move(FValue); }
+
+ private:
+  json& Slot() {
+    json& top = *FStack.back();
+    if (!top.is_array()) return top[FKey];
+    top.push_back(json());
+    return top.back();
+  }
+
+  json FValue;
+  std::vector<json*> FStack;  // the open arrays and objects, outermost first
+  std::string FKey;
+};
+
+// Parser events of a GeoJSON document: the root object's members are kept as values, except the
+// features array, whose features become landmarks one at a time, so that no tree of the whole
+// document is built.
+class TGeoJsonHandler {
+ public:
+  TGeoJsonHandler(const TLandMark& Template, TLandMarkFiller& LandMarks)
+      : FReader(Template), FLandMarks(LandMarks) {}
+
+  bool null() { return Scalar(json()); }
+  bool boolean(bool Value) { return Scalar(Value); }
+  bool number_integer(json::number_integer_t Value) { return Scalar(Value); }
+  bool number_unsigned(json::number_unsigned_t Value) { return Scalar(Value); }
+  bool number_float(json::number_float_t Value, const std::string&) { return Scalar(Value); }
+  bool string(std::string& Value) { return Scalar(std::move(Value)); }
+  bool binary(json::binary_t& Value) { return Scalar(json::binary(std::move(Value))); }
+  bool key(std::string& Key) {
+    if (FBuilder.Busy()) {
+      FBuilder.Key(std::move(Key));
+    } else {
+      FKey = std::move(Key);
+    }
+    return true;
+  }
+  bool start_object(std::size_t) { return Open(json::object()); }
+  bool start_array(std::size_t) {
+    if (!FBuilder.Busy() && FDepth == 1 && FKey == "features") {
+      FDepth = 2;
+      FMembers.erase("features");  // a later member of the same name replaces an earlier one
+      FHasFeatures = true;
+      FLandMarks.Clear();
+      FFeatureError.reset();
+      FSkipped = 0;
+      FIndex = 0;
+      return true;
+    }
+    return Open(json::array());
+  }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t Position, const std::string&,
+                   const nlohmann::detail::exception& Error) {
+    FParseError = Position;
+    FParseErrorId = Error.id;
+    FParseErrorText = Error.what();
+    return false;
+  }
+
+  // What the document says: the features read, or the first fault.
+  TInterchangeResult Result(const TInterchangeInput& Input) {
+    if (FParseError) {
+      if (FParseErrorId == kNumberOutOfRange) {
+        return InterchangeFailure(0, "not valid JSON: " + FParseErrorText);
+      }
+      // The position counts from 1 and points at the byte after the fault.
+      const uint64_t offset = *FParseError > 0 ? *FParseError - 1 : 0;
+      const uint64_t inWindow = offset > Input.Dropped() ? offset - Input.Dropped() : 0;
+      return InterchangeFailure(Input.LineAt(static_cast<std::size_t>(inWindow)),
+                                "not well-formed JSON: " + FParseErrorText);
+    }
+    const json type = FRootIsObject ? FMembers.value("type", json()) : json();
+    if (type == "Feature") {
+      TLandMark m;
+      bool isPoint = false;
+      TInterchangeResult r = FReader.Read(FMembers, "feature", m, isPoint);
+      FLandMarks.Clear();
+      if (isPoint) FLandMarks.Add(std::move(m));
+      if (r && !isPoint) r.Skipped = 1;
+      return r;
+    }
+    if (type != "FeatureCollection") {
+      return InterchangeFailure(0, "expected a GeoJSON FeatureCollection or Feature");
+    }
+    if (!FHasFeatures) return InterchangeFailure(0, "features: expected an array");
+    if (FFeatureError) return *FFeatureError;
+    TInterchangeResult result = InterchangeOk();
+    result.Skipped = FSkipped;
+    return result;
+  }
+
+ private:
+  static constexpr int kNumberOutOfRange = 406;
+
+  bool Scalar(json&& Value) {
+    if (FBuilder.Busy()) {
+      FBuilder.Add(std::move(Value));
+    } else {
+      Complete(std::move(Value));
+    }
+    return true;
+  }
+
+  bool Open(json&& Container) {
+    if (!FBuilder.Busy() && FDepth == 0) {
+      FDepth = 1;
+      FRootIsObject = Container.is_object();
+      if (FRootIsObject) return true;
+    }
+    FBuilder.Open(std::move(Container));
+    return true;
+  }
+
+  bool Close() {
+    if (FBuilder.Busy()) {
+      if (FBuilder.Close()) Complete(FBuilder.Take());
+    } else {
+      --FDepth;  // the features array or the root
+    }
+    return true;
+  }
+
+  // A value in the root object, or a feature.
+  void Complete(json&& Value) {
+    if (FDepth == 2) {
+      Feature(Value);
+    } else if (FDepth == 1 && FRootIsObject) {
+      if (FKey == "features") FHasFeatures = false;
+      FMembers[FKey] = std::move(Value);
+    }
+  }
+
+  void Feature(const json& Value) {
+    const std::string path = "features[" + std::to_string(FIndex++) + "]";
+    if (FFeatureError) return;
+    TLandMark m;
+    bool isPoint = false;
+    TInterchangeResult r = FReader.Read(Value, path, m, isPoint);
+    if (isPoint) {
+      FLandMarks.Add(std::move(m));
+    } else if (r) {
+      ++FSkipped;
+    } else {
+      FFeatureError = std::move(r);
+    }
+  }
+
+  const TFeatureReader FReader;
+  TJsonBuilder FBuilder;
+  int FDepth = 0;  // 1 in the root object, 2 in its features array, outside FBuilder's value
+  bool FRootIsObject = false;
+  std::string FKey;
+  json FMembers = json::object();  // the root's members but the features array
+  bool FHasFeatures = false;
+  TLandMarkFiller& FLandMarks;
+  std::optional<TInterchangeResult> FFeatureError;
+  int32_t FSkipped = 0;
+  std::size_t FIndex = 0;
+  std::optional<uint64_t> FParseError;
+  int FParseErrorId = 0;
+  std::string FParseErrorText;
+};
+
 }  // namespace
 
-TInterchangeResult FormatGeoJson(const TLandMarkStore& Store, std::string& Text) {
-  json features = json::array();
+TInterchangeResult WriteGeoJson(const TLandMarkStore& Store, TInterchangeOutput& Out) {
   int index = 0;
   for (const TLandMark& m : Store.Entries()) {
     ++index;
@@ -142,63 +421,66 @@ TInterchangeResult FormatGeoJson(const TLandMarkStore& Store, std::string& Text)
                                        ": GeoJSON needs a latitude of -90 ... 90, a longitude of "
                                        "-180 ... 180 and a finite altitude");
     }
-    json properties = json::object();
-    for (const TLandMarkField& field : LandMarkFields()) {
-      properties[field.Name] = FieldValue(field, m);
-    }
-    if (const std::string time = IsoTime(m.Time); !time.empty()) properties["time"] = time;
-    features.push_back(
-        {{"type", "Feature"},
-         {"geometry", {{"type", "Point"}, {"coordinates", {m.Longitude, m.Latitude, m.Altitude}}}},
-         {"properties", std::move(properties)}});
   }
-  const json collection = {{"type", "FeatureCollection"}, {"features", std::move(features)}};
-  // Texts are UTF-8 already; a font name that is not is written with U+FFFD, not refused.
-  Text = collection.dump(kIndent, ' ', false, json::error_handler_t::replace) + '\n';
+  // The layout of nlohmann-json's output with an indent of one space, which these files had first.
+  Out << "{\n \"type\": \"FeatureCollection\",\n \"features\": [";
+  if (Store.Entries().empty()) {
+    Out << "]\n}\n";
+    return InterchangeOk();
+  }
+  std::string text;
+  bool first = true;
+  for (const TLandMark& m : Store.Entries()) {
+    Out << (first ? "\n" : ",\n")
+        << "  {\n   \"type\": \"Feature\",\n   \"geometry\": {\n    \"type\": \"Point\",\n"
+           "    \"coordinates\": [\n     ";
+    first = false;
+    WriteNumber(Out, m.Longitude);
+    Out << ",\n     ";
+    WriteNumber(Out, m.Latitude);
+    Out << ",\n     ";
+    WriteNumber(Out, m.Altitude);
+    Out << "\n    ]\n   },\n   \"properties\": {";
+    const char* separator = "\n    \"";
+    for (const TLandMarkField& field : LandMarkFields()) {
+      Out << separator << field.Name << "\": ";
+      separator = ",\n    \"";
+      text = field.Get(m);
+      if (IsString(field, text)) {
+        WriteString(Out, text);
+      } else {
+        Out << text;
+      }
+    }
+    if (const std::string time = IsoTime(m.Time); !time.empty()) {
+      Out << separator << "time\": ";
+      WriteString(Out, time);
+    }
+    Out << "\n   }\n  }";
+  }
+  Out << "\n ]\n}\n";
   return InterchangeOk();
 }
 
+TInterchangeResult FormatGeoJson(const TLandMarkStore& Store, std::string& Text) {
+  std::string text;
+  TInterchangeOutput out(text);
+  const TInterchangeResult result = WriteGeoJson(Store, out);
+  if (result) Text = std::move(text);
+  return result;
+}
+
 TInterchangeResult ReadGeoJson(std::string_view Text, TLandMarkStore& Store) {
-  json document;
-  try {
-    document = json::parse(Text.begin(), Text.end());
-  } catch (const json::parse_error& error) {
-    // The byte count is 1-based and points at the character after the fault.
-    const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
-    return InterchangeFailure(LineOfOffset(Text, offset),
-                              "not well-formed JSON: " + std::string(error.what()));
-  } catch (const json::exception& error) {  // a number beyond the range of a double
-    return InterchangeFailure(0, "not valid JSON: " + std::string(error.what()));
-  }
-  const TFeatureReader reader(Store.LandMarkDefault());
-  std::vector<TLandMark> landmarks;
-  TInterchangeResult result = InterchangeOk();
-  const auto take = [&](const json& feature, const std::string& path) {
-    TLandMark m;
-    bool isPoint = false;
-    TInterchangeResult r = reader.Read(feature, path, m, isPoint);
-    if (isPoint) {
-      landmarks.push_back(std::move(m));
-    } else if (r) {
-      ++result.Skipped;
-    }
-    return r;
-  };
-  const json type = document.is_object() ? document.value("type", json()) : json();
-  if (type == "Feature") {
-    if (TInterchangeResult r = take(document, "feature"); !r) return r;
-  } else if (type == "FeatureCollection") {
-    const auto features = document.find("features");
-    if (features == document.end() || !features->is_array()) {
-      return InterchangeFailure(0, "features: expected an array");
-    }
-    for (std::size_t i = 0; i < features->size(); ++i) {
-      if (TInterchangeResult r = take((*features)[i], "features[" + std::to_string(i) + "]"); !r)
-        return r;
-    }
-  } else {
-    return InterchangeFailure(0, "expected a GeoJSON FeatureCollection or Feature");
-  }
-  ReplaceLandMarks(Store, std::move(landmarks));
+  TInterchangeInput input(Text);
+  return ReadGeoJson(input, Store);
+}
+
+TInterchangeResult ReadGeoJson(TInterchangeInput& Input, TLandMarkStore& Store) {
+  TLandMarkFiller landmarks(Store);
+  TGeoJsonHandler handler(Store.LandMarkDefault(), landmarks);
+  TInputBytes bytes(Input);
+  json::sax_parse(bytes.begin(), bytes.end(), &handler);
+  TInterchangeResult result = handler.Result(Input);
+  if (result) landmarks.Commit();
   return result;
 }

@@ -17,10 +17,14 @@
 #include "KVL_geomap_interchange.h"
 #include "KVL_geomap_landmarks.h"
 
-// The GeoJSON document of Store's landmarks. Refused when a landmark's position is not finite or
-// outside latitude -90 ... 90 and longitude -180 ... 180, or its altitude not finite.
+// Writes the GeoJSON document of Store's landmarks to Out. Refused, before anything is written,
+// when a landmark's position is not finite or outside latitude -90 ... 90 and longitude
+// -180 ... 180, or its altitude not finite.
+TInterchangeResult WriteGeoJson(const TLandMarkStore& Store, TInterchangeOutput& Out);
+// WriteGeoJson into Text, which is unchanged on a refusal.
 TInterchangeResult FormatGeoJson(const TLandMarkStore& Store, std::string& Text);
-// Replaces Store's landmarks by the Point features of Text; on failure (malformed JSON, a feature
-// or property of the wrong form) Store is unchanged and the message names the line or the
-// member at fault, for example features[2].properties.size.
+// Replaces Store's landmarks by the Point features of Input, taking one feature at a time; on
+// failure (malformed JSON, a feature or property of the wrong form) Store is unchanged and the
+// message names the line or the member at fault, for example features[2].properties.size.
+TInterchangeResult ReadGeoJson(TInterchangeInput& Input, TLandMarkStore& Store);
 TInterchangeResult ReadGeoJson(std::string_view Text, TLandMarkStore& Store);

@@ -21,6 +21,7 @@ TEST(InterchangeFormatsTest, ExtensionNamesTheFormatInAnyCase) {
       {"a/b.c/map.Bpw", F::WorldFile},
       {"map.wld", F::WorldFile},
       {"valley.MAP", F::OziMap},
+      {"valley.Kmz", F::Kmz},
       {"huts.gpx", F::Gpx},
       {".gpx", F::Gpx},
       {"huts.GeoJSON", F::GeoJson},
@@ -43,6 +44,7 @@ TEST(InterchangeFormatsTest, CalibrationFormatsAndLandmarkFormatsStayApart) {
   EXPECT_EQ(InterchangeContent(F::Points), TInterchangeContent::Calibration);
   EXPECT_EQ(InterchangeContent(F::WorldFile), TInterchangeContent::Calibration);
   EXPECT_EQ(InterchangeContent(F::OziMap), TInterchangeContent::Calibration);
+  EXPECT_EQ(InterchangeContent(F::Kmz), TInterchangeContent::Calibration);
   EXPECT_EQ(InterchangeContent(F::Gpx), TInterchangeContent::Landmarks);
   EXPECT_EQ(InterchangeContent(F::GeoJson), TInterchangeContent::Landmarks);
 }

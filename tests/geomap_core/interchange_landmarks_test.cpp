@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "KVL_bytestream.h"
 
 #include "KVL_geomap_interchange_geojson.h"
 #include "KVL_geomap_interchange_gpx.h"
@@ -56,6 +60,22 @@ std::vector<TLandMark> RichLandMarks() {
   return {a, b, c};
 }
 
+// Landmarks whose texts need every escape of both formats: markup, quotes, backslashes, control
+// characters, a character outside Windows-1252 and a font name that is not UTF-8.
+std::vector<TLandMark> HostileLandMarks() {
+  std::vector<TLandMark> landmarks = RichLandMarks();
+  TLandMark d;
+  d.Latitude = -0.0;
+  d.Longitude = 1e-7;
+  d.Altitude = 123456789.125;
+  d.Identifier = std::string("\x01\t\r\n]]>&#\\\"'");
+  d.Caption.Text = std::string("<![CDATA[x]]> &amp; \x7f \\u0041 \xe2\x82\xac \xe2\x98\x83");
+  d.Caption.FontName = "bad \xc3( \xff \x1f\t end";
+  d.SymbolProps.FGColor = 0xFF000000u;
+  landmarks.push_back(d);
+  return landmarks;
+}
+
 void Fill(TLandMarkStore& Store, const std::vector<TLandMark>& LandMarks) {
   std::vector<TLandMark> copy = LandMarks;
   Store.ClearForReading();
@@ -66,8 +86,66 @@ struct Format {
   const char* name;
   TInterchangeResult (*write)(const TLandMarkStore&, std::string&);
   TInterchangeResult (*read)(std::string_view, TLandMarkStore&);
+  TInterchangeResult (*writeStream)(const TLandMarkStore&, TInterchangeOutput&);
+  TInterchangeResult (*readStream)(TInterchangeInput&, TLandMarkStore&);
+  const char* fixture;  // what the writers made of HostileLandMarks when they built a tree
+  const char* empty;    // and of no landmarks
 };
-const Format kFormats[] = {{"GPX", FormatGpx, ReadGpx}, {"GeoJSON", FormatGeoJson, ReadGeoJson}};
+const Format kFormats[] = {
+    {"GPX", FormatGpx, ReadGpx, WriteGpx, ReadGpx, "hostile.gpx",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"Velmo\" "
+     "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:velmo=\"urn:velmo:landmark:1\" />\n"},
+    {"GeoJSON", FormatGeoJson, ReadGeoJson, WriteGeoJson, ReadGeoJson, "hostile.geojson",
+     "{\n \"type\": \"FeatureCollection\",\n \"features\": []\n}\n"}};
+
+std::string Fixture(const std::string& Name) {
+  std::ifstream file(std::string(VELMO_INTERCHANGE_DATA) + "/" + Name, std::ios::binary);
+  EXPECT_TRUE(file) << Name;
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Reads Text through a stream in blocks of BlockSize bytes.
+TInterchangeResult ReadInBlocks(const Format& F, const std::string& Text, std::size_t BlockSize,
+                                TLandMarkStore& Store) {
+  TMemoryStream stream;
+  stream.Write(Text.data(), Text.size());
+  stream.SetPosition(0);
+  TInterchangeInput input(stream, BlockSize);
+  return F.readStream(input, Store);
+}
+
+// The writers write their text directly, byte for byte as the document trees they once built
+// wrote it, into a string or a stream alike; the readers take it back in blocks of any size.
+TEST(LandMarkInterchangeTest, WritersKeepTheirBytesAndReadersTakeAnyBlocks) {
+  TLandMarkStore store;
+  Fill(store, HostileLandMarks());
+  for (const Format& f : kFormats) {
+    std::string text;
+    ASSERT_TRUE(f.write(store, text)) << f.name;
+    EXPECT_EQ(text, Fixture(f.fixture)) << f.name;
+    TMemoryStream stream;
+    TInterchangeOutput out(stream);
+    ASSERT_TRUE(f.writeStream(store, out));
+    out.Flush();
+    EXPECT_EQ(stream.Size(), static_cast<int64_t>(text.size())) << f.name;
+    std::string empty;
+    ASSERT_TRUE(f.write(TLandMarkStore(), empty));
+    EXPECT_EQ(empty, f.empty) << f.name;
+
+    TLandMarkStore whole;
+    ASSERT_TRUE(f.read(text, whole)) << f.name;
+    ASSERT_EQ(whole.NumLandMarks(), store.NumLandMarks()) << f.name;
+    for (const std::size_t block : {1, 7, 4096}) {
+      TLandMarkStore read;
+      const TInterchangeResult result = ReadInBlocks(f, text, block, read);
+      ASSERT_TRUE(result) << f.name << " " << block << ": " << result.Message;
+      ASSERT_EQ(read.NumLandMarks(), store.NumLandMarks()) << f.name;
+      for (int i = 1; i <= store.NumLandMarks(); ++i) {
+        EXPECT_EQ(read.LandMark(i), whole.LandMark(i)) << f.name << " " << block << " #" << i;
+      }
+    }
+  }
+}
 
 TEST(LandMarkInterchangeTest, OurFilesKeepEveryField) {
   for (const Format& f : kFormats) {
@@ -253,6 +331,8 @@ TEST(LandMarkInterchangeTest, BadFilesNameWhereAndLeaveTheStore) {
     EXPECT_FALSE(result) << k.text;
     EXPECT_EQ(result.Line, k.line) << k.text;
     EXPECT_NE(result.Message.find(k.message), std::string::npos) << result.Message;
+    const TInterchangeResult inBlocks = ReadInBlocks(k.format, k.text, 1, store);
+    EXPECT_EQ(inBlocks.Message, result.Message) << k.text;
     ASSERT_EQ(store.NumLandMarks(), 1);
     EXPECT_EQ(store.LandMark(1), before);
   }

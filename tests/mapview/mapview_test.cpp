@@ -330,7 +330,7 @@ TEST_F(MapView, InterchangeFormatsReadBackWhatWasWritten) {
   bool valid = false;
   const double lat = Map().CalcLatitude(250, 170, valid);
 
-  for (const char* name : {"valley.points", "valley.bpw", "valley.map"}) {
+  for (const char* name : {"valley.points", "valley.bpw", "valley.map", "valley.kmz"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(Window.ExportCalibration(Dir.filePath(name)));
     Map().ClearCalibData();

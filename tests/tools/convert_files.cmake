@@ -89,6 +89,26 @@ if(PART STREQUAL "calibration")
   expect_contains(utm.xml "model=\"utm\"")
   expect_contains(utm.xml "<utmzone>33</utmzone>\n<utmsouth>TRUE</utmsouth>")
   expect_contains(utm.xml "[6235000.00000,269100.00000,0,0] [6235000.00000,271100.00000,400,0] [6233500.00000,269100.00000,0,300] ")
+  # KMZ: the map image named by the calibration goes into the archive beside doc.kml; a north-up
+  # map as a LatLonBox, a bent one as a gx:LatLonQuad, both read back as the four image corners.
+  file(COPY ${DATA}/map40x30.jpg DESTINATION ${WORK})
+  convert(0 "" ${DATA}/equirect.xml map.kmz)
+  file(ARCHIVE_EXTRACT INPUT ${WORK}/map.kmz DESTINATION ${WORK}/map_kmz)
+  expect_same_files(map_kmz/map40x30.jpg map40x30.jpg)
+  expect_contains(map_kmz/doc.kml "<href>map40x30.jpg</href>")
+  expect_contains(map_kmz/doc.kml "<LatLonBox>")
+  convert(0 "" map.kmz kmz.xml)
+  expect_contains(kmz.xml "model=\"equirect\" map=\"map40x30.jpg\"")
+  expect_contains(kmz.xml "\n[49.70000,10.00000,0,30] [49.70000,10.40000,40,30] [50.00000,10.40000,40,0] [50.00000,10.00000,0,0] \n")
+  file(WRITE ${WORK}/bent.xml "<geomap sig=\"DURERodov\" id=\"bent\" model=\"biquadraticpn\" map=\"map40x30.jpg\">\n<calquads npoints=\"6\">\n[50,10,0,0] [50,10.4,40,0] [49.7,10,0,30] [49.725,10.4,40,30] [49.85,10.2,20,15] [49.8,10.1,10,20]\n</calquads>\n</geomap>\n")
+  convert(0 "" bent.xml bent.kmz)
+  file(ARCHIVE_EXTRACT INPUT ${WORK}/bent.kmz DESTINATION ${WORK}/bent_kmz)
+  expect_contains(bent_kmz/doc.kml "<gx:LatLonQuad>")
+  convert(0 "" bent.kmz bent_back.xml)
+  expect_contains(bent_back.xml "<calquads npoints=\"4\">")
+  file(COPY_FILE ${WORK}/bent.xml ${WORK}/bad.kmz)
+  convert(1 "bad.kmz: not a readable zip archive" bad.kmz x.xml)
+  convert(1 "is not a JPEG, PNG or BMP image" bent.xml x.kmz --image bent.xml)
   # What a format cannot hold is refused, and no file is left behind.
   convert(1 "not affine" ${DATA}/conic.xml cone.jgw)
   convert(1 "no calibration block \"nothere\"" ${DATA}/equirect.xml x.jgw --id nothere)
@@ -162,6 +182,12 @@ elseif(PART STREQUAL "gdal")
     "Coordinate System is:\nPROJCRS"
     "Upper Left  \\(  500000\\.000, 5400000\\.000\\) \\( 15d 0' 0\\.00\"E, 41d33' 5\\.99\"S\\)"
     "Lower Right \\(  500400\\.000, 5399700\\.000\\)")
+  # gdalinfo reads the LatLonBox of our KMZ as a geotransform with the corners of our calibration.
+  convert(0 "" ${DATA}/equirect.xml map.kmz)
+  expect_tool_output(COMMAND ${GDALINFO} /vsizip/map.kmz/doc.kml MATCHES
+    "ID\\[\"EPSG\",4326\\]"
+    "Upper Left  \\(  10\\.0000000,  50\\.0000000\\)"
+    "Lower Right \\(  10\\.4000000,  49\\.7000000\\)")
   # ogrinfo reads the same points and texts from our GPX and GeoJSON.
   convert(0 "" ${DATA}/landmarks.gpx marks.xml)
   convert(0 "" marks.xml marks.gpx)

@@ -1,7 +1,9 @@
 // geomap convert: moves a calibration or landmarks between our XML files and the formats GIS
-// programs read (world files, QGIS .points, GPX, GeoJSON), choosing the formats by extension.
+// programs read (world files, QGIS .points, OziExplorer .map, KMZ, GPX, GeoJSON), choosing the
+// formats by extension.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -10,6 +12,8 @@
 #include "KVL_geomap_files_calibration.h"
 #include "KVL_geomap_files_landmarks.h"
 #include "KVL_geomap_interchange_formats.h"
+#include "KVL_geomap_interchange_kml.h"
+#include "KVL_geomap_interchange_kmz.h"
 #include "commands.h"
 #include "file_checks.h"
 #include "model_options.h"
@@ -30,6 +34,9 @@ constexpr const char* kHelp =
     "                   \"gmlandmarks\"); which one follows from the other file\n"
     "  .jgw .bpw .wld   world file: the affine calibrations equirect and utm\n"
     "  .points          QGIS georeferencer points: the calibration points\n"
+    "  .map             OziExplorer map file: up to 30 calibration points\n"
+    "  .kmz             KML ground overlay and its map image (Google Earth): the image\n"
+    "                   corners\n"
     "  .gpx             GPX 1.1 waypoints: landmarks\n"
     "  .geojson .json   GeoJSON point features: landmarks\n"
     "One of the two files must have a GIS format; calibration and landmark formats do not mix.\n"
@@ -46,6 +53,8 @@ constexpr const char* kHelp =
     "  --size WxH       map image size in pixels: required to read a world file, whose\n"
     "                   calibration points are put at the image corners; gives the corner\n"
     "                   coordinates written to a calibration XML file\n"
+    "  --image FILE     the map image put into a .kmz (default: the calibration's map\n"
+    "                   file, beside IN); its size is read from it when --size is not given\n"
     "  --help           this text\n"
     "\n"
     "A world file and a .points file hold no projection: a UTM calibration needs --model utm\n"
@@ -70,6 +79,7 @@ struct Options {
   std::string id;
   ModelOptions model;
   TImageSize size;
+  std::string image;
 };
 
 int InputError(const Options& options, const std::string& message) {
@@ -108,8 +118,8 @@ std::optional<int> CheckOptions(Options& options) {
   const std::optional<TInterchangeContent> in = ContentOf(options.inFormat);
   const std::optional<TInterchangeContent> out = ContentOf(options.outFormat);
   if (!in && !out) {
-    return UsageError(kCommand,
-                      "one of the files must be a world file, .points, .map, .gpx or .geojson");
+    return UsageError(kCommand, "one of the files must be a world file, .points, .map, .kmz, "
+                                ".gpx or .geojson");
   }
   if (in && out && in != out) {
     return UsageError(kCommand, "a calibration and landmarks cannot be converted into each other");
@@ -124,6 +134,13 @@ std::optional<int> CheckOptions(Options& options) {
     return UsageError(kCommand, "a .map names its own projection and datum: no --model, --zone, "
                                 "--south or --ellipsoid");
   }
+  if (options.inFormat == TInterchangeFormat::Kmz && options.model.Given()) {
+    return UsageError(kCommand, "a .kmz is read as an equirect map on WGS 84: no --model, "
+                                "--zone, --south or --ellipsoid");
+  }
+  if (!options.image.empty() && options.outFormat != TInterchangeFormat::Kmz) {
+    return UsageError(kCommand, "--image goes with a .kmz output");
+  }
   if (const std::optional<int> status = CheckModelOptions(kCommand, options.model)) return status;
   if (options.inFormat == TInterchangeFormat::WorldFile && options.size.Width == 0) {
     return UsageError(kCommand, "a world file does not hold the image size: give --size WxH");
@@ -137,6 +154,7 @@ std::optional<int> ParseOptions(Arguments args, Options& options) {
                    kHelp,
                    {
                        {"--id", true, StoreIn(options.id)},
+                       {"--image", true, StoreIn(options.image)},
                        {"--size", true,
                         Parsed(kCommand, options.size,
                                [](std::string_view value) -> std::optional<TImageSize> {
@@ -212,10 +230,52 @@ int WriteCalibration(const Options& options, TGeoCalibration& calib) {
   return SaveWritten(options, FormatInterchangeCalibration(*options.outFormat, calib, text), text);
 }
 
+// Reads the calibration of a KMZ, whose image gives the size unless --size does.
+std::optional<int> ReadKmz(const Options& options, TFixedImageExtent& image,
+                           TGeoCalibration& calib) {
+  std::string kml;
+  TImageSize size;
+  const TInterchangeResult loaded = LoadKmz(options.in, kml, size);
+  if (!loaded) return InputError(options, loaded.Message);
+  if (options.size.Width == 0) image.Size = size;
+  std::string name;
+  const TInterchangeResult read = ReadKml(kml, image.Size, calib, name);
+  if (!read) return InputError(options, "doc.kml: " + read.Message);
+  return std::nullopt;
+}
+
+// Writes the KMZ of the calibration and its map image.
+int WriteKmz(const Options& options, TFixedImageExtent& image, TGeoCalibration& calib) {
+  std::string path = options.image;
+  if (path.empty()) {
+    const std::string name = calib.CalibData().MapFName;
+    if (name.empty()) {
+      return OutputError(options, "the calibration names no map image: give --image");
+    }
+    path = (std::filesystem::path(options.in).parent_path() / name).string();
+  }
+  if (options.size.Width == 0) {
+    std::string bytes;
+    std::optional<TImageSize> size;
+    if (LoadInterchangeText(path, bytes)) size = ImageSizeOfHeader(bytes);
+    if (!size) {
+      return OutputError(options, "\"" + path + "\" is not a JPEG, PNG or BMP image");
+    }
+    image.Size = *size;
+    calib.RecalcCalibration();
+  }
+  const TInterchangeResult written = SaveKmz(calib, path, options.out);
+  return written ? kExitOk : OutputError(options, written.Message);
+}
+
 int ConvertCalibration(const Options& options) {
   TFixedImageExtent image(options.size);
   TGeoCalibration calib(image);
-  if (const std::optional<int> status = ReadCalibration(options, calib)) return *status;
+  const std::optional<int> status = options.inFormat == TInterchangeFormat::Kmz
+                                        ? ReadKmz(options, image, calib)
+                                        : ReadCalibration(options, calib);
+  if (status) return *status;
+  if (options.outFormat == TInterchangeFormat::Kmz) return WriteKmz(options, image, calib);
   return WriteCalibration(options, calib);
 }
 
@@ -231,9 +291,7 @@ std::optional<int> ReadLandMarks(const Options& options, TLandMarkStore& store) 
     }
     return std::nullopt;
   }
-  std::string text;
-  if (!LoadInterchangeText(options.in, text)) return InputError(options, "cannot open");
-  const TInterchangeResult read = ReadInterchangeLandmarks(*options.inFormat, text, store);
+  const TInterchangeResult read = LoadInterchangeLandmarks(*options.inFormat, options.in, store);
   if (!read) return InputError(options, read.Message);
   if (read.Skipped > 0) {
     std::fprintf(stderr, "%s: %s: passed over %d features that are not points\n", kCommand,
@@ -249,8 +307,9 @@ int ConvertLandMarks(const Options& options) {
     SaveLandmarks(store, options.out, options.id);
     return kExitOk;
   }
-  std::string text;
-  return SaveWritten(options, FormatInterchangeLandmarks(*options.outFormat, store, text), text);
+  const TInterchangeResult written =
+      SaveInterchangeLandmarks(*options.outFormat, store, options.out);
+  return written ? kExitOk : OutputError(options, written.Message);
 }
 
 }  // namespace

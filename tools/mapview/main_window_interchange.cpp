@@ -7,6 +7,8 @@
 
 #include "KVL_geomap.h"
 #include "KVL_geomap_interchange_formats.h"
+#include "KVL_geomap_interchange_kml.h"
+#include "KVL_geomap_interchange_kmz.h"
 #include "calibration_panel.h"
 #include "main_window.h"
 #include "ui_guard.h"
@@ -70,6 +72,14 @@ bool MapViewWindow::ImportCalibration(const QString& Path) {
   std::string text;
   TInterchangeResult result;
   const bool ran = Guarded(this, title, [&] {
+    if (*kind == TInterchangeFormat::Kmz) {
+      // The overlay's corners are those of the image in the archive.
+      TImageSize image;
+      result = LoadKmz(Path.toStdString(), text, image);
+      std::string name;
+      if (result) result = ReadKml(text, image, FMap->Calibration(), name);
+      return;
+    }
     if (!LoadInterchangeText(Path.toStdString(), text)) {
       result = InterchangeFailure(0, "cannot read the file");
       return;
@@ -91,6 +101,12 @@ bool MapViewWindow::ExportCalibration(const QString& Path) {
   if (!kind) return Unsupported(this, title, Path);
   TInterchangeResult result;
   const bool ran = Guarded(this, title, [&] {
+    if (*kind == TInterchangeFormat::Kmz) {
+      result = FMap->MapImgFile().empty()
+                   ? InterchangeFailure(0, "no map image to put into the archive")
+                   : SaveKmz(FMap->Calibration(), FMap->MapImgFile(), Path.toStdString());
+      return;
+    }
     std::string text;
     result = FormatInterchangeCalibration(*kind, FMap->Calibration(), text);
     if (result) SaveInterchangeText(Path.toStdString(), text);
@@ -107,14 +123,9 @@ bool MapViewWindow::ImportLandmarks(const QString& Path) {
   const std::optional<TInterchangeFormat> kind = FormatOf(Path, TInterchangeContent::Landmarks);
   if (!kind) return Unsupported(this, title, Path);
   if (!MaybeKeepChanges(chLandmarks)) return false;
-  std::string text;
   TInterchangeResult result;
   const bool ran = Guarded(this, title, [&] {
-    if (!LoadInterchangeText(Path.toStdString(), text)) {
-      result = InterchangeFailure(0, "cannot read the file");
-    } else {
-      result = ReadInterchangeLandmarks(*kind, text, FMap->LandMarks());
-    }
+    result = LoadInterchangeLandmarks(*kind, Path.toStdString(), FMap->LandMarks());
   });
   FMap->Paint();
   if (!ran || !Report(this, title, Path, result)) return false;
@@ -128,10 +139,8 @@ bool MapViewWindow::ExportLandmarks(const QString& Path) {
   if (!kind) return Unsupported(this, title, Path);
   TInterchangeResult result;
   const bool ran = Guarded(this, title, [&] {
-    std::string text;
     const TLandMarkStore& store = std::as_const(*FMap).LandMarks();
-    result = FormatInterchangeLandmarks(*kind, store, text);
-    if (result) SaveInterchangeText(Path.toStdString(), text);
+    result = SaveInterchangeLandmarks(*kind, store, Path.toStdString());
   });
   if (ran && result && !result.Message.empty()) {
     QMessageBox::warning(this, title,

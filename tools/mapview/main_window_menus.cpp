@@ -84,9 +84,9 @@ void MapViewWindow::CreateMenus() {
   file->addAction(tr("Save Landmar&ks As..."), this, &MapViewWindow::SaveLandmarksDialog);
   file->addSeparator();
   QMenu* gis = file->addMenu(tr("&GIS Interchange"));
-  gis->addAction(tr("Import Calibration (.points, World File)..."), this,
+  gis->addAction(tr("Import Calibration (.points, World File, .map, KMZ)..."), this,
                  &MapViewWindow::ImportCalibrationDialog);
-  gis->addAction(tr("Export Calibration (.points, World File)..."), this,
+  gis->addAction(tr("Export Calibration (.points, World File, .map, KMZ)..."), this,
                  &MapViewWindow::ExportCalibrationDialog);
   gis->addAction(tr("Import Landmarks (GPX, GeoJSON)..."), this,
                  &MapViewWindow::ImportLandmarksDialog);
