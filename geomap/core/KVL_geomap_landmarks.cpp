@@ -1,6 +1,8 @@
 #include "KVL_geomap_landmarks.h"
 
 #include <algorithm>
+#include <iterator>
+#include <new>
 #include <utility>
 
 #include "KVL_dstruct.h"
@@ -66,9 +68,44 @@ void TLandMarkStore::Add(TLandMark&& LandMark) {
   Changed();
 }
 
-void TLandMarkStore::ClearForReading() { ResetStorage(); }
+void TLandMarkStore::ClearForReading() {
+  FLandMarks.clear();
+  FNumLandMarks = 0;
+  FCapacity = kStorageBlock;
+  ListChanged();
+}
 
 void TLandMarkStore::AppendReadLandMark(TLandMark&& LandMark) { Append(std::move(LandMark)); }
+
+void TLandMarkStore::FinishReading() {
+  const std::size_t needed = std::max<std::size_t>(FLandMarks.size(), kStorageBlock);
+  if (FLandMarks.capacity() <= 2 * needed) return;  // what doubling would have left anyway
+  try {
+    std::vector<TLandMark> fitted;
+    fitted.reserve(needed);
+    std::move(FLandMarks.begin(), FLandMarks.end(), std::back_inserter(fitted));
+    FLandMarks.swap(fitted);
+  } catch (const std::bad_alloc&) {  // the list stays as it is, in the larger memory
+  }
+}
+
+const TLandMarkStore::TPositions& TLandMarkStore::Positions() const {
+  if (FPositionsValid) return FPositions;
+  const std::size_t n = FLandMarks.size();
+  AllocateOrFail(Name(), [&] {
+    FPositions.Latitude.resize(n);
+    FPositions.Longitude.resize(n);
+    FPositions.ClassFlag.resize(n);
+  });
+  for (std::size_t i = 0; i < n; ++i) {
+    const TLandMark& lm = FLandMarks[i];
+    FPositions.Latitude[i] = lm.Latitude;
+    FPositions.Longitude[i] = lm.Longitude;
+    FPositions.ClassFlag[i] = lm.ClassFlag;
+  }
+  FPositionsValid = true;
+  return FPositions;
+}
 
 void TLandMarkStore::Append(TLandMark&& LandMark) {
   const int32_t n = FNumLandMarks + 1;
@@ -79,6 +116,7 @@ void TLandMarkStore::Append(TLandMark&& LandMark) {
     }
     FLandMarks.push_back(std::move(LandMark));  // moves only once the room is there
   });
+  ListChanged();
   // Crossing into a new block sets the storage to the blocks that n needs; after removals this
   // can also be fewer blocks than before.
   if (n > kStorageBlock && n % kStorageBlock == 1) {
@@ -191,6 +229,7 @@ void TLandMarkStore::FillHoles(TBitFld& Marked) {
   }
   FLandMarks.erase(FLandMarks.begin() + a, FLandMarks.end());
   FNumLandMarks = a;
+  ListChanged();
 }
 
 int32_t TLandMarkStore::RemoveLandMark(double Lat, double Long, int32_t ClassFlag, double Radius) {
@@ -222,6 +261,7 @@ int32_t TLandMarkStore::RemoveLandMark(double Lat, double Long, int32_t ClassFla
     }
     FLandMarks.pop_back();
     --FNumLandMarks;
+    ListChanged();
     removed = 1;
   }
   if (FNumLandMarks == 0) ResetStorage();
@@ -235,6 +275,7 @@ void TLandMarkStore::RemoveLastLandMark() {
     if (Allowed(lmaRemove, FLandMarks.back())) {
       FLandMarks.pop_back();
       --FNumLandMarks;
+      ListChanged();
     }
   }
   if (FNumLandMarks == 0) ResetStorage();
@@ -264,6 +305,7 @@ int32_t TLandMarkStore::FindLandMark(double Lat, double Long, int32_t ClassFlag)
 void TLandMarkStore::ResetStorage() {
   FLandMarks.clear();
   FNumLandMarks = 0;
+  ListChanged();
   FCapacity = kStorageBlock;
   // Give back what a long list took; a list of one block keeps its memory.
   if (FLandMarks.capacity() > static_cast<std::size_t>(kStorageBlock)) {

@@ -54,6 +54,19 @@ class TLandMarkStore {
   // Landmarks 1 ... NumLandMarks in list order (0-based here), for passes over the whole list.
   std::span<const TLandMark> Entries() const { return FLandMarks; }
 
+  // Latitude, longitude and class of entries 0 ... NumLandMarks - 1 in arrays of their own, for
+  // passes that read nothing else: a pass over a million whole entries reads 240 MB. Made on the
+  // first call after a change of the list and kept until the next one.
+  struct TPositions {
+    std::vector<double> Latitude;
+    std::vector<double> Longitude;
+    std::vector<uint8_t> ClassFlag;
+  };
+  const TPositions& Positions() const;
+  // Changes with every change of the list, so that a pass can tell whether a handler it called
+  // changed the list.
+  uint64_t ListVersion() const { return FListVersion; }
+
   // ---- additions: a copy of LandMarkDefault with the given fields replaced ----
   // Identifiers keep their first 15 characters, captions their first 80, in Windows-1252.
   // A failed growth of the storage raises EKVLGeoMapError "insufficient memory" and adds nothing.
@@ -76,11 +89,16 @@ class TLandMarkStore {
   // Neither asks OnLandMarkAction nor notifies OnChanged: a file's landmarks are not open to the
   // veto, and the caller repaints once when it is done.
 
-  // Empties the list and resets the storage to one block; HighLightLandMark is kept.
+  // Empties the list and resets the storage to one block; HighLightLandMark is kept. The memory
+  // behind the list stays for the landmarks read next, so that reading a file again neither
+  // moves entries nor touches fresh pages.
   void ClearForReading();
   // Appends a complete record unchanged as entry NumLandMarks + 1, with the growth and the error
   // of the additions.
   void AppendReadLandMark(TLandMark&& LandMark);
+  // Ends a read: gives back the memory that a longer list read before left and this one does
+  // not need.
+  void FinishReading();
 
   // ---- removals ----
   // On an empty list the four RemoveLandMark/RemoveAllLandMarks(class) forms do nothing at all;
@@ -142,6 +160,11 @@ class TLandMarkStore {
   void FillHoles(TBitFld& Marked);
   // The list emptied, the storage back to one block.
   void ResetStorage();
+  // To be called on every change of the entries.
+  void ListChanged() {
+    ++FListVersion;
+    FPositionsValid = false;
+  }
   void Changed() {
     if (OnChanged) OnChanged();
   }
@@ -159,6 +182,9 @@ class TLandMarkStore {
   TColor FHighLMColFG = clBlue;
   TColor FHighLMColBG = clYellow;
   bool FHighLMTrans = false;
+  uint64_t FListVersion = 0;
+  mutable TPositions FPositions;
+  mutable bool FPositionsValid = false;
 
   static constexpr std::array<bool, kClassCount> AllClassesVisible() {
     std::array<bool, kClassCount> all{};
