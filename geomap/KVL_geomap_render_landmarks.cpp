@@ -1,6 +1,7 @@
 // The renderer's landmark passes: every landmark of a visible class, thinned at random when more
 // than LMRandomDisplayThreshold lie in view, then the highlighted landmark on top.
 #include <array>
+#include <vector>
 
 #include "KVL_geomap_calibration.h"
 #include "KVL_geomap_landmarks.h"
@@ -48,16 +49,19 @@ double TMapRenderer::LandMarkSamplingProbability(TImageSize Control) const {
     bool valid = false;  // not consulted: an uncalibrated map gets what the conversions give
     view[k] = TPointDouble{FCalib.CalcLatitude(pixel, valid), FCalib.CalcLongitude(pixel, valid)};
   }
+  const TLandMarkStore::TPositions& at = FLandMarks.Positions();
   int64_t inView = 0;
-  for (const TLandMark& lm : FLandMarks.Entries()) {
-    if (FLandMarks.ClassVisible(lm.ClassFlag) && Inside(view, lm.Latitude, lm.Longitude)) ++inView;
+  for (size_t i = 0; i < at.ClassFlag.size(); ++i) {
+    if (FLandMarks.ClassVisible(at.ClassFlag[i]) && Inside(view, at.Latitude[i], at.Longitude[i])) {
+      ++inView;
+    }
   }
   return threshold < inView ? double(threshold) / double(inView) : 1.0;
 }
 
-bool TMapRenderer::LandMarkPixel(const TLandMark& LandMark, TPoint& P) const {
+bool TMapRenderer::LandMarkPixel(double Latitude, double Longitude, TPoint& P) const {
   int32_t x = 0, y = 0;
-  if (!FCalib.CalcPixelCoords(LandMark.Latitude, LandMark.Longitude, x, y)) return false;
+  if (!FCalib.CalcPixelCoords(Latitude, Longitude, x, y)) return false;
   P = FView.MapImageToControl(TPoint{x, y});
   return true;
 }
@@ -81,13 +85,26 @@ void TMapRenderer::DrawLandMarks(TCanvas& Canvas, const TRenderEvents& Events) {
   // drawn by the picture the change asks for). The handler and the drawing get a copy, as the
   // entry may move or go while the handler runs.
   const int32_t count = FLandMarks.NumLandMarks();
+  // Classes and positions come from the store's compact arrays as long as the list is the one
+  // they were made from, and from the entries once a handler has changed it: an entry itself is
+  // read only for the landmarks drawn.
+  const TLandMarkStore::TPositions& positions = FLandMarks.Positions();
+  const uint64_t version = FLandMarks.ListVersion();
   TLandMark copy;
   for (int32_t i = 0; i < count && i < FLandMarks.NumLandMarks(); ++i) {
-    const TLandMark* lm = &FLandMarks.Entries()[static_cast<size_t>(i)];
-    if (!FLandMarks.ClassVisible(lm->ClassFlag)) continue;
+    const size_t k = static_cast<size_t>(i);
+    const bool compact = FLandMarks.ListVersion() == version;
+    if (!FLandMarks.ClassVisible(compact ? positions.ClassFlag[k]
+                                         : FLandMarks.Entries()[k].ClassFlag)) {
+      continue;
+    }
     if (!RandomDecision(p)) continue;
+    const TLandMark* lm = &FLandMarks.Entries()[k];
     TPoint at;
-    if (!LandMarkPixel(*lm, at)) continue;
+    if (!(compact ? LandMarkPixel(positions.Latitude[k], positions.Longitude[k], at)
+                  : LandMarkPixel(lm->Latitude, lm->Longitude, at))) {
+      continue;
+    }
     if (raises) {
       copy = *lm;
       lm = &copy;
@@ -105,7 +122,9 @@ void TMapRenderer::DrawHighLightedLandMark(TCanvas& Canvas, const TRenderEvents&
   if (index <= 0 || index > FLandMarks.NumLandMarks()) return;
   const TLandMark lm = FLandMarks.LandMark(index);  // a copy: the handler may change the list
   TPoint at;
-  if (!FLandMarks.ClassVisible(lm.ClassFlag) || !LandMarkPixel(lm, at)) return;
+  if (!FLandMarks.ClassVisible(lm.ClassFlag) || !LandMarkPixel(lm.Latitude, lm.Longitude, at)) {
+    return;
+  }
   if (HandledByApplication(Canvas, at, lm, Events) || !WithinControl(at, FView.ControlSize())) {
     return;
   }
