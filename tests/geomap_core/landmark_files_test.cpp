@@ -159,6 +159,25 @@ TEST(LandMarkFiles, WriteReadWriteGivesTheSameLandmarksAndBytes) {
   }
 }
 
+TEST(LandMarkFiles, AListWritesTheLineEachLandmarkWritesAlone) {
+  // Enough landmarks for the lines to pass through several write buffers.
+  const std::vector<TLandMark> list = Varied(700);
+  std::string lines;
+  for (const TLandMark& lm : list) {
+    TLandMarkStore one;
+    Fill(one, {lm});
+    const std::string alone = Written(one, false, "l");
+    const size_t start = alone.find("<landmark");
+    lines += alone.substr(start, alone.find("</gmlandmarks>") - start);
+  }
+  TLandMarkStore store;
+  Fill(store, list);
+  const std::string all = Written(store, false, "l");
+  EXPECT_GT(all.size(), 4u * 64 * 1024);
+  const size_t start = all.find("<landmark");
+  EXPECT_EQ(all.substr(start, all.find("</gmlandmarks>") - start), lines);
+}
+
 TEST(LandMarkFiles, TextsRoundTripAndStayInsideTheirQuotes) {
   const std::vector<std::string> texts = {"He said \"hi\"", "R&D <b>", "&amp; &lt; &#65;",
                                           "ÄÖÜ äöü ß €", "\x01 \t \n", "&", "\"", ">/>"};
