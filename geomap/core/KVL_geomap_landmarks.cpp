@@ -1,6 +1,7 @@
 #include "KVL_geomap_landmarks.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -8,7 +9,16 @@
 #include "KVL_dstruct.h"
 #include "KVL_geomap_allocation.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
+
+#if defined(__linux__)
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePagesFrom = 2 * kHugePage;  // smaller blocks come from the heap
+#endif
 
 double SquaredDistance(const TLandMark& LandMark, double Lat, double Long) {
   const double dLat = LandMark.Latitude - Lat;
@@ -17,6 +27,30 @@ double SquaredDistance(const TLandMark& LandMark, double Lat, double Long) {
 }
 
 }  // namespace
+
+void* AllocateLandMarkMemory(std::size_t Bytes) {
+#if defined(__linux__)
+  if (Bytes >= kHugePagesFrom) {
+    const std::size_t rounded = (Bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, rounded);
+    if (memory == nullptr) throw std::bad_alloc();
+    // Advice only: where it is refused, the memory works with small pages.
+    madvise(memory, rounded, MADV_HUGEPAGE);
+    return memory;
+  }
+#endif
+  return ::operator new(Bytes);
+}
+
+void FreeLandMarkMemory(void* Memory, std::size_t Bytes) noexcept {
+#if defined(__linux__)
+  if (Bytes >= kHugePagesFrom) {
+    std::free(Memory);
+    return;
+  }
+#endif
+  ::operator delete(Memory, Bytes);
+}
 
 TLandMarkStore::TLandMarkStore() {
   AllocateOrFail(Name(), [this] { FLandMarks.reserve(kStorageBlock); });
@@ -81,7 +115,7 @@ void TLandMarkStore::FinishReading() {
   const std::size_t needed = std::max<std::size_t>(FLandMarks.size(), kStorageBlock);
   if (FLandMarks.capacity() <= 2 * needed) return;  // what doubling would have left anyway
   try {
-    std::vector<TLandMark> fitted;
+    TList fitted;
     fitted.reserve(needed);
     std::move(FLandMarks.begin(), FLandMarks.end(), std::back_inserter(fitted));
     FLandMarks.swap(fitted);
@@ -310,7 +344,7 @@ void TLandMarkStore::ResetStorage() {
   // Give back what a long list took; a list of one block keeps its memory.
   if (FLandMarks.capacity() > static_cast<std::size_t>(kStorageBlock)) {
     AllocateOrFail(Name(), [this] {
-      std::vector<TLandMark> block;
+      TList block;
       block.reserve(kStorageBlock);
       FLandMarks.swap(block);
     });

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +22,28 @@
 #include "KVL_stringl.h"
 
 class TBitFld;
+
+// Memory for landmark lists. Large blocks are aligned to and advised for transparent huge pages
+// where the system has them (Linux): the first touch of a list of a million landmarks (240 MB)
+// then faults once per 2 MiB instead of once per 4 KiB page. Both raise std::bad_alloc.
+void* AllocateLandMarkMemory(std::size_t Bytes);
+void FreeLandMarkMemory(void* Memory, std::size_t Bytes) noexcept;
+
+template <typename T>
+struct TLandMarkAllocator {
+  using value_type = T;
+  TLandMarkAllocator() = default;
+  template <typename U>
+  TLandMarkAllocator(const TLandMarkAllocator<U>&) {}  // NOLINT: allocators convert implicitly
+  T* allocate(std::size_t Count) {
+    if (Count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocateLandMarkMemory(Count * sizeof(T)));
+  }
+  void deallocate(T* Memory, std::size_t Count) noexcept {
+    FreeLandMarkMemory(Memory, Count * sizeof(T));
+  }
+  friend bool operator==(const TLandMarkAllocator&, const TLandMarkAllocator&) { return true; }
+};
 
 class TLandMarkStore {
  public:
@@ -174,7 +198,8 @@ class TLandMarkStore {
   // The storage the list is said to have, a multiple of kStorageBlock. The memory behind it
   // grows geometrically, so that long runs of additions stay linear.
   int32_t FCapacity = 0;
-  std::vector<TLandMark> FLandMarks;  // exactly entries 1 ... FNumLandMarks, stored 0-based
+  using TList = std::vector<TLandMark, TLandMarkAllocator<TLandMark>>;
+  TList FLandMarks;  // exactly entries 1 ... FNumLandMarks, stored 0-based
   TLandMark FDefaultLM = DefaultLandMark();
   std::array<bool, kClassCount> FLMClassVisible = AllClassesVisible();
   int32_t FLMRandSampleLimit = kDefaultRandomDisplayThreshold;
