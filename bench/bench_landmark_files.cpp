@@ -1,8 +1,9 @@
 // Saving and loading landmark files of 100,000 and 1,000,000 landmarks: SaveLandmarks (atomic
 // replacement, flushed to disk), the writer onto an open text file, LoadLandMarks (again, and into
 // a new store); beside them the peers that only move the same bytes: fwrite of the file's bytes
-// (with and without the flush to disk) and fread of them. The time of 1,000,000 over that of 100,000 should be near 10.
-//   build-lf/bench/bench_landmark_files
+// (with and without the flush to disk) and fread of them. The time of 1,000,000 over that of
+// 100,000 should be near 10.
+//   build/bench/bench_landmark_files
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

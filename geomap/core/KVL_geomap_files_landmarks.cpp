@@ -22,20 +22,32 @@ constexpr const char* kComment = "TGeoMap Landmarks / KVL Component Suite";
 constexpr std::array<std::string_view, 8> kElementNames = {
     "cross", "square", "triangle", "circle", "arrowfrom", "arrowto", "crossbox", "spade"};
 
+// The attributes of a landmark element, in the order the writer puts them; the reader takes them
+// in any order.
+enum TField : uint8_t {
+  fLat, fLong, fAlti, fClass, fUserTag, fColorFG, fColorBG, fSize, fTransp, fDir, fLeng, fElement,
+  fId, fDate, fCapText, fCapSize, fCapFontName, fCapFGColor, fCapBGColor, fCapTransp, fCapDir,
+  fCapDx, fCapDy, fCapHAlignment, fCapVAlignment, fCapFontStyles, fFieldCount
+};
+constexpr std::array<std::string_view, fFieldCount> kFieldNames = {
+    "lat", "long", "alti", "class", "usertag", "colorfg", "colorbg", "size", "transp", "dir",
+    "leng", "element", "id", "date", "captext", "capsize", "capfnm", "capfgcol", "capbgcol",
+    "captransp", "capdir", "capdx", "capdy", "caphal", "capval", "capfst"};
+
 // ---- writing -----------------------------------------------------------------------------------
 
 // Lines are gathered in a chunk of this size before they go to the file, so that the encoding and
 // the file's buffer are called once per chunk instead of once per landmark.
 constexpr size_t kWriteChunk = 64 * 1024;
 
-void AppendName(std::string& Line, std::string_view Name) {
+void AppendName(std::string& Line, TField Name) {
   Line += ' ';
-  Line += Name;
+  Line += kFieldNames[Name];
   Line += "=\"";
 }
 
 template <typename T>
-void AppendNumber(std::string& Line, std::string_view Name, T Value) {
+void AppendNumber(std::string& Line, TField Name, T Value) {
   AppendName(Line, Name);
   char digits[32];
   // Shortest text that reads back exactly, "." as decimal mark in every locale.
@@ -52,7 +64,7 @@ bool NeedsNoEscaping(std::string_view Text) {
   });
 }
 
-void AppendText(std::string& Line, std::string_view Name, const std::string& Value) {
+void AppendText(std::string& Line, TField Name, const std::string& Value) {
   AppendName(Line, Name);
   if (NeedsNoEscaping(Value)) {
     Line += Value;
@@ -76,17 +88,17 @@ const std::string& Utf8Of(const TShortText<N>& Text, std::string& Scratch) {
   return Scratch;
 }
 
-void AppendPlain(std::string& Line, std::string_view Name, std::string_view Value) {
+void AppendPlain(std::string& Line, TField Name, std::string_view Value) {
   AppendName(Line, Name);
   Line += Value;
   Line += '"';
 }
 
-void AppendColor(std::string& Line, std::string_view Name, TColor Value) {
+void AppendColor(std::string& Line, TField Name, TColor Value) {
   AppendPlain(Line, Name, IntToHexText(Value, 8));
 }
 
-void AppendBool(std::string& Line, std::string_view Name, bool Value) {
+void AppendBool(std::string& Line, TField Name, bool Value) {
   AppendPlain(Line, Name, Value ? "true" : "false");
 }
 
@@ -98,51 +110,40 @@ std::string_view ElementName(TLandMarkElement Kind) {
 // the texts.
 void AppendLandMarkLine(std::string& Out, const TLandMark& lm, std::string& Scratch) {
   Out += "<landmark";
-  AppendNumber(Out, "lat", lm.Latitude);
-  AppendNumber(Out, "long", lm.Longitude);
-  AppendNumber(Out, "alti", lm.Altitude);
-  AppendNumber(Out, "class", static_cast<int32_t>(lm.ClassFlag));
-  AppendNumber(Out, "usertag", lm.Tag);
+  AppendNumber(Out, fLat, lm.Latitude);
+  AppendNumber(Out, fLong, lm.Longitude);
+  AppendNumber(Out, fAlti, lm.Altitude);
+  AppendNumber(Out, fClass, static_cast<int32_t>(lm.ClassFlag));
+  AppendNumber(Out, fUserTag, lm.Tag);
   const TSymbolProperties& s = lm.SymbolProps;
-  AppendColor(Out, "colorfg", s.FGColor);
-  AppendColor(Out, "colorbg", s.BGColor);
-  AppendNumber(Out, "size", s.Size);
-  AppendBool(Out, "transp", s.Transparent);
-  AppendNumber(Out, "dir", s.Direction);
-  AppendNumber(Out, "leng", s.Length);
-  AppendPlain(Out, "element", ElementName(s.Kind));
-  AppendText(Out, "id", Utf8Of(lm.Identifier, Scratch));
-  AppendPlain(Out, "date", FormatDateTime(kDatePattern, lm.Time));
+  AppendColor(Out, fColorFG, s.FGColor);
+  AppendColor(Out, fColorBG, s.BGColor);
+  AppendNumber(Out, fSize, s.Size);
+  AppendBool(Out, fTransp, s.Transparent);
+  AppendNumber(Out, fDir, s.Direction);
+  AppendNumber(Out, fLeng, s.Length);
+  AppendPlain(Out, fElement, ElementName(s.Kind));
+  AppendText(Out, fId, Utf8Of(lm.Identifier, Scratch));
+  AppendPlain(Out, fDate, FormatDateTime(kDatePattern, lm.Time));
   const TLMTextProperties& c = lm.Caption;
-  AppendText(Out, "captext", Utf8Of(c.Text, Scratch));
-  AppendNumber(Out, "capsize", c.Size);
-  AppendText(Out, "capfnm", c.FontName);
-  AppendColor(Out, "capfgcol", c.FGColor);
-  AppendColor(Out, "capbgcol", c.BGColor);
-  AppendBool(Out, "captransp", c.Transparent);
-  AppendNumber(Out, "capdir", c.Direction);
-  AppendNumber(Out, "capdx", c.dx);
-  AppendNumber(Out, "capdy", c.dy);
-  AppendNumber(Out, "caphal", static_cast<int32_t>(c.HAlignment));
-  AppendNumber(Out, "capval", static_cast<int32_t>(c.VAlignment));
+  AppendText(Out, fCapText, Utf8Of(c.Text, Scratch));
+  AppendNumber(Out, fCapSize, c.Size);
+  AppendText(Out, fCapFontName, c.FontName);
+  AppendColor(Out, fCapFGColor, c.FGColor);
+  AppendColor(Out, fCapBGColor, c.BGColor);
+  AppendBool(Out, fCapTransp, c.Transparent);
+  AppendNumber(Out, fCapDir, c.Direction);
+  AppendNumber(Out, fCapDx, c.dx);
+  AppendNumber(Out, fCapDy, c.dy);
+  AppendNumber(Out, fCapHAlignment, static_cast<int32_t>(c.HAlignment));
+  AppendNumber(Out, fCapVAlignment, static_cast<int32_t>(c.VAlignment));
   char styles[4];
   for (int i = 0; i < 4; ++i) styles[i] = (c.FontStyles >> i) & 1 ? '1' : '0';
-  AppendPlain(Out, "capfst", std::string_view(styles, 4));
+  AppendPlain(Out, fCapFontStyles, std::string_view(styles, 4));
   Out += "/>\r\n";
 }
 
 // ---- reading -----------------------------------------------------------------------------------
-
-// The attributes of a landmark element, in the order the writer puts them.
-enum TField : uint8_t {
-  fLat, fLong, fAlti, fClass, fUserTag, fColorFG, fColorBG, fSize, fTransp, fDir, fLeng, fElement,
-  fId, fDate, fCapText, fCapSize, fCapFontName, fCapFGColor, fCapBGColor, fCapTransp, fCapDir,
-  fCapDx, fCapDy, fCapHAlignment, fCapVAlignment, fCapFontStyles, fFieldCount
-};
-constexpr std::array<std::string_view, fFieldCount> kFieldNames = {
-    "lat", "long", "alti", "class", "usertag", "colorfg", "colorbg", "size", "transp", "dir",
-    "leng", "element", "id", "date", "captext", "capsize", "capfnm", "capfgcol", "capbgcol",
-    "captransp", "capdir", "capdx", "capdy", "caphal", "capval", "capfst"};
 
 // Compared ignoring case; the field names are lower-case letters only.
 bool IsFieldName(std::string_view Name, TField Field) {

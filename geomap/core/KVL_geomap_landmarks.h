@@ -25,7 +25,7 @@ class TBitFld;
 
 // Memory for landmark lists. Large blocks are aligned to and advised for transparent huge pages
 // where the system has them (Linux): the first touch of a list of a million landmarks (240 MB)
-// then faults once per 2 MiB instead of once per 4 KiB page. Both raise std::bad_alloc.
+// then faults once per 2 MiB instead of once per 4 KiB page. Allocating raises std::bad_alloc.
 void* AllocateLandMarkMemory(std::size_t Bytes);
 void FreeLandMarkMemory(void* Memory, std::size_t Bytes) noexcept;
 
