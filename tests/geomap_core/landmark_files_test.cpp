@@ -413,6 +413,25 @@ TEST(LandMarkFiles, GrowsTheStorageByBlocksWhileReading) {
   EXPECT_EQ(store.Capacity(), 1000);
 }
 
+// Reads into one store: long (more than 4 MiB of entries), short, long again; each read gives
+// exactly the landmarks of its block, whatever memory the read before left.
+TEST(LandMarkFiles, LongAndShortListsReadOneAfterTheOther) {
+  const auto lines = [](int Count) {
+    std::vector<std::string> list;
+    for (int i = 0; i < Count; ++i) {
+      list.push_back("<landmark lat=\"" + std::to_string(i) + "\"/>");
+    }
+    return list;
+  };
+  TLandMarkStore store;
+  for (const int count : {20000, 3, 20000, 0, 1001}) {
+    ASSERT_EQ(Read(store, Block("r", lines(count)), "r").Status, lrOk) << count;
+    ASSERT_EQ(store.NumLandMarks(), count);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(store.Entries()[i].Latitude, i) << count;
+    EXPECT_EQ(store.Capacity(), count <= 1000 ? 1000 : (count + 999) / 1000 * 1000) << count;
+  }
+}
+
 class LandMarkFilesOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
