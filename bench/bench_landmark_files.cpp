@@ -1,8 +1,9 @@
 // Saving and loading landmark files of 100,000 and 1,000,000 landmarks: SaveLandmarks (atomic
-// replacement, flushed to disk), the writer onto an open text file, LoadLandMarks; beside them the
-// peers that only move the same bytes: fwrite of the file's bytes (with and without the flush to
-// disk) and fread of them. The time of 1,000,000 over that of 100,000 should be near 10.
-//   build-lf/bench/bench_landmark_files
+// replacement, flushed to disk), the writer onto an open text file, LoadLandMarks (again, and into
+// a new store); beside them the peers that only move the same bytes: fwrite of the file's bytes
+// (with and without the flush to disk) and fread of them. The time of 1,000,000 over that of
+// 100,000 should be near 10.
+//   build/bench/bench_landmark_files
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -108,15 +109,34 @@ void FwriteBytes(benchmark::State& State, bool ToDisk) {
 void BM_FwriteSameBytesSynced(benchmark::State& State) { FwriteBytes(State, true); }
 void BM_FwriteSameBytes(benchmark::State& State) { FwriteBytes(State, false); }
 
+void CheckLoad(benchmark::State& State, TLandMarkStore& Store, const std::string& Path) {
+  const TLandMarkReadResult result = LoadLandMarks(Store, Path, "bench");
+  if (result.Status != lrOk || Store.NumLandMarks() != State.range(0)) {
+    State.SkipWithError("not read back");
+  }
+}
+
+// Reading a file again into the store that holds it, as a user reloads it.
 void BM_LoadLandMarks(benchmark::State& State) {
   const std::string path = TempPath("velmo_bench_lm_load.xml");
   SaveLandmarks(Store(State.range(0)), path, "bench");
   TLandMarkStore store;
+  CheckLoad(State, store, path);
+  for (auto _ : State) CheckLoad(State, store, path);
+  Finish(State, FileSize(path));
+  std::filesystem::remove(path);
+}
+
+// The first load of a new store, which takes all its memory fresh from the system.
+void BM_LoadLandMarksIntoNewStore(benchmark::State& State) {
+  const std::string path = TempPath("velmo_bench_lm_load_new.xml");
+  SaveLandmarks(Store(State.range(0)), path, "bench");
   for (auto _ : State) {
-    const TLandMarkReadResult result = LoadLandMarks(store, path, "bench");
-    if (result.Status != lrOk || store.NumLandMarks() != State.range(0)) {
-      State.SkipWithError("not read back");
-    }
+    auto store = std::make_unique<TLandMarkStore>();
+    CheckLoad(State, *store, path);
+    State.PauseTiming();  // freeing the list is not part of the load
+    store.reset();
+    State.ResumeTiming();
   }
   Finish(State, FileSize(path));
   std::filesystem::remove(path);
@@ -146,5 +166,6 @@ BENCHMARK(BM_WriteToOpenFile)->Apply(Sizes);
 BENCHMARK(BM_FwriteSameBytesSynced)->Apply(Sizes);
 BENCHMARK(BM_FwriteSameBytes)->Apply(Sizes);
 BENCHMARK(BM_LoadLandMarks)->Apply(Sizes);
+BENCHMARK(BM_LoadLandMarksIntoNewStore)->Apply(Sizes);
 BENCHMARK(BM_FreadSameBytes)->Apply(Sizes);
 BENCHMARK_MAIN();

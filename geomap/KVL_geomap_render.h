@@ -138,8 +138,10 @@ class TMapRenderer {
   // 1, or LMRandomDisplayThreshold over the landmarks of visible classes in view when more lie
   // there.
   double LandMarkSamplingProbability(TImageSize Control) const;
-  // The control pixel of a landmark; false when its position has no map image pixel.
-  bool LandMarkPixel(const TLandMark& LandMark, TPoint& P) const;
+  // The landmark pass when no handler is attached, so that nothing changes the list meanwhile.
+  void DrawSampledLandMarks(TCanvas& Canvas, double P, TImageSize Control);
+  // The control pixel of a landmark's position; false when it has no map image pixel.
+  bool LandMarkPixel(double Latitude, double Longitude, TPoint& P) const;
   // Raises OnDrawLandmark; true when the handler drew the landmark itself.
   bool HandledByApplication(TCanvas& Canvas, TPoint P, const TLandMark& LandMark,
                             const TRenderEvents& Events) const;

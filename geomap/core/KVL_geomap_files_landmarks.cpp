@@ -22,16 +22,32 @@ constexpr const char* kComment = "TGeoMap Landmarks / KVL Component Suite";
 constexpr std::array<std::string_view, 8> kElementNames = {
     "cross", "square", "triangle", "circle", "arrowfrom", "arrowto", "crossbox", "spade"};
 
+// The attributes of a landmark element, in the order the writer puts them; the reader takes them
+// in any order.
+enum TField : uint8_t {
+  fLat, fLong, fAlti, fClass, fUserTag, fColorFG, fColorBG, fSize, fTransp, fDir, fLeng, fElement,
+  fId, fDate, fCapText, fCapSize, fCapFontName, fCapFGColor, fCapBGColor, fCapTransp, fCapDir,
+  fCapDx, fCapDy, fCapHAlignment, fCapVAlignment, fCapFontStyles, fFieldCount
+};
+constexpr std::array<std::string_view, fFieldCount> kFieldNames = {
+    "lat", "long", "alti", "class", "usertag", "colorfg", "colorbg", "size", "transp", "dir",
+    "leng", "element", "id", "date", "captext", "capsize", "capfnm", "capfgcol", "capbgcol",
+    "captransp", "capdir", "capdx", "capdy", "caphal", "capval", "capfst"};
+
 // ---- writing -----------------------------------------------------------------------------------
 
-void AppendName(std::string& Line, std::string_view Name) {
+// Lines are gathered in a chunk of this size before they go to the file, so that the encoding and
+// the file's buffer are called once per chunk instead of once per landmark.
+constexpr size_t kWriteChunk = 64 * 1024;
+
+void AppendName(std::string& Line, TField Name) {
   Line += ' ';
-  Line += Name;
+  Line += kFieldNames[Name];
   Line += "=\"";
 }
 
 template <typename T>
-void AppendNumber(std::string& Line, std::string_view Name, T Value) {
+void AppendNumber(std::string& Line, TField Name, T Value) {
   AppendName(Line, Name);
   char digits[32];
   // Shortest text that reads back exactly, "." as decimal mark in every locale.
@@ -40,23 +56,49 @@ void AppendNumber(std::string& Line, std::string_view Name, T Value) {
   Line += '"';
 }
 
-void AppendText(std::string& Line, std::string_view Name, const std::string& Value) {
+// Characters that the escaping copies as they are: plain texts skip it.
+bool NeedsNoEscaping(std::string_view Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char c) {
+    const auto byte = static_cast<uint8_t>(c);
+    return byte >= 32 && byte < 0x80 && c != '&' && c != '"' && c != '<' && c != '>';
+  });
+}
+
+void AppendText(std::string& Line, TField Name, const std::string& Value) {
   AppendName(Line, Name);
-  AppendXmlEscaped(Line, Value);
+  if (NeedsNoEscaping(Value)) {
+    Line += Value;
+  } else {
+    AppendXmlEscaped(Line, Value);
+  }
   Line += '"';
 }
 
-void AppendPlain(std::string& Line, std::string_view Name, std::string_view Value) {
+// A short text in UTF-8 through Scratch, which keeps its memory from landmark to landmark: the
+// bytes of an ASCII text are its UTF-8 already.
+template <std::size_t N>
+const std::string& Utf8Of(const TShortText<N>& Text, std::string& Scratch) {
+  const std::string_view bytes(Text.Chars.data(), Text.Length);
+  const auto ascii = [](char c) { return static_cast<uint8_t>(c) < 0x80; };
+  if (std::all_of(bytes.begin(), bytes.end(), ascii)) {
+    Scratch.assign(bytes);
+  } else {
+    Scratch = Text.ToString();
+  }
+  return Scratch;
+}
+
+void AppendPlain(std::string& Line, TField Name, std::string_view Value) {
   AppendName(Line, Name);
   Line += Value;
   Line += '"';
 }
 
-void AppendColor(std::string& Line, std::string_view Name, TColor Value) {
+void AppendColor(std::string& Line, TField Name, TColor Value) {
   AppendPlain(Line, Name, IntToHexText(Value, 8));
 }
 
-void AppendBool(std::string& Line, std::string_view Name, bool Value) {
+void AppendBool(std::string& Line, TField Name, bool Value) {
   AppendPlain(Line, Name, Value ? "true" : "false");
 }
 
@@ -64,43 +106,92 @@ std::string_view ElementName(TLandMarkElement Kind) {
   return Kind < kElementNames.size() ? kElementNames[Kind] : "userdef";
 }
 
-// The element line of one landmark, built into Line (reused between landmarks).
-void BuildLandMarkLine(std::string& Line, const TLandMark& lm) {
-  Line.assign("<landmark");
-  AppendNumber(Line, "lat", lm.Latitude);
-  AppendNumber(Line, "long", lm.Longitude);
-  AppendNumber(Line, "alti", lm.Altitude);
-  AppendNumber(Line, "class", static_cast<int32_t>(lm.ClassFlag));
-  AppendNumber(Line, "usertag", lm.Tag);
+// Appends the element line of one landmark, with its line end, to Out; Scratch is a buffer for
+// the texts.
+void AppendLandMarkLine(std::string& Out, const TLandMark& lm, std::string& Scratch) {
+  Out += "<landmark";
+  AppendNumber(Out, fLat, lm.Latitude);
+  AppendNumber(Out, fLong, lm.Longitude);
+  AppendNumber(Out, fAlti, lm.Altitude);
+  AppendNumber(Out, fClass, static_cast<int32_t>(lm.ClassFlag));
+  AppendNumber(Out, fUserTag, lm.Tag);
   const TSymbolProperties& s = lm.SymbolProps;
-  AppendColor(Line, "colorfg", s.FGColor);
-  AppendColor(Line, "colorbg", s.BGColor);
-  AppendNumber(Line, "size", s.Size);
-  AppendBool(Line, "transp", s.Transparent);
-  AppendNumber(Line, "dir", s.Direction);
-  AppendNumber(Line, "leng", s.Length);
-  AppendPlain(Line, "element", ElementName(s.Kind));
-  AppendText(Line, "id", lm.Identifier.ToString());
-  AppendPlain(Line, "date", FormatDateTime(kDatePattern, lm.Time));
+  AppendColor(Out, fColorFG, s.FGColor);
+  AppendColor(Out, fColorBG, s.BGColor);
+  AppendNumber(Out, fSize, s.Size);
+  AppendBool(Out, fTransp, s.Transparent);
+  AppendNumber(Out, fDir, s.Direction);
+  AppendNumber(Out, fLeng, s.Length);
+  AppendPlain(Out, fElement, ElementName(s.Kind));
+  AppendText(Out, fId, Utf8Of(lm.Identifier, Scratch));
+  AppendPlain(Out, fDate, FormatDateTime(kDatePattern, lm.Time));
   const TLMTextProperties& c = lm.Caption;
-  AppendText(Line, "captext", c.Text.ToString());
-  AppendNumber(Line, "capsize", c.Size);
-  AppendText(Line, "capfnm", c.FontName);
-  AppendColor(Line, "capfgcol", c.FGColor);
-  AppendColor(Line, "capbgcol", c.BGColor);
-  AppendBool(Line, "captransp", c.Transparent);
-  AppendNumber(Line, "capdir", c.Direction);
-  AppendNumber(Line, "capdx", c.dx);
-  AppendNumber(Line, "capdy", c.dy);
-  AppendNumber(Line, "caphal", static_cast<int32_t>(c.HAlignment));
-  AppendNumber(Line, "capval", static_cast<int32_t>(c.VAlignment));
+  AppendText(Out, fCapText, Utf8Of(c.Text, Scratch));
+  AppendNumber(Out, fCapSize, c.Size);
+  AppendText(Out, fCapFontName, c.FontName);
+  AppendColor(Out, fCapFGColor, c.FGColor);
+  AppendColor(Out, fCapBGColor, c.BGColor);
+  AppendBool(Out, fCapTransp, c.Transparent);
+  AppendNumber(Out, fCapDir, c.Direction);
+  AppendNumber(Out, fCapDx, c.dx);
+  AppendNumber(Out, fCapDy, c.dy);
+  AppendNumber(Out, fCapHAlignment, static_cast<int32_t>(c.HAlignment));
+  AppendNumber(Out, fCapVAlignment, static_cast<int32_t>(c.VAlignment));
   char styles[4];
   for (int i = 0; i < 4; ++i) styles[i] = (c.FontStyles >> i) & 1 ? '1' : '0';
-  AppendPlain(Line, "capfst", std::string_view(styles, 4));
-  Line += "/>";
+  AppendPlain(Out, fCapFontStyles, std::string_view(styles, 4));
+  Out += "/>\r\n";
 }
 
 // ---- reading -----------------------------------------------------------------------------------
+
+// Compared ignoring case; the field names are lower-case letters only.
+bool IsFieldName(std::string_view Name, TField Field) {
+  const std::string_view field = kFieldNames[Field];
+  return Name.size() == field.size() &&
+         std::equal(Name.begin(), Name.end(), field.begin(),
+                    [](char n, char f) { return n == f || n == f - 'a' + 'A'; });
+}
+
+// The values of one element's attributes, taken in one pass over its pairs: each field gets the
+// first pair of its name in any case, as TXmlAttributes::Value gives it, without comparing every
+// name with every pair. The buffers are kept from element to element.
+class TLandMarkFields {
+ public:
+  // Takes the pairs of AttrText up to the first one that is not well formed; false when there is
+  // one (the pairs before it count).
+  bool Assign(const std::string& AttrText) {
+    for (std::string& value : FValues) value.clear();
+    FTaken.fill(false);
+    int32_t pos = 1;
+    TField expected = fLat;
+    for (;;) {
+      const TXmlAttrStatus status = NextXmlAttribute(AttrText, pos, FName, FValue);
+      if (status != xaOk) return status == xaNoMorePairs;
+      const TField field = Lookup(FName, expected);
+      if (field == fFieldCount || FTaken[field]) continue;
+      FTaken[field] = true;
+      FValues[field].swap(FValue);
+      expected = static_cast<TField>(field + 1);
+    }
+  }
+  const std::string& operator[](TField Field) const { return FValues[Field]; }
+
+ private:
+  // Files written by us hold the fields in order: the one after the last found is tried first.
+  static TField Lookup(std::string_view Name, TField Expected) {
+    if (Expected < fFieldCount && IsFieldName(Name, Expected)) return Expected;
+    for (uint8_t f = 0; f < fFieldCount; ++f) {
+      if (IsFieldName(Name, static_cast<TField>(f))) return static_cast<TField>(f);
+    }
+    return fFieldCount;
+  }
+
+  std::array<std::string, fFieldCount> FValues;
+  std::array<bool, fFieldCount> FTaken{};
+  std::string FName;
+  std::string FValue;
+};
 
 TLandMarkElement ElementOf(const std::string& Value) {
   const std::string lower = AsciiLowered(Value);
@@ -110,54 +201,91 @@ TLandMarkElement ElementOf(const std::string& Value) {
   return lmCross;
 }
 
-// The landmark that an attribute text describes; absent attributes read as the empty text.
-TLandMark LandMarkOf(const TXmlAttributes& a) {
-  const auto integer = [&](std::string_view Name) {
-    int32_t pos = 1;
-    return ScanInteger(a.Value(Name), pos);
+// ASCII without "&": a text that XmlUnescaped and the conversion to Windows-1252 leave as it is.
+bool IsPlainText(const std::string& Value) {
+  return std::all_of(Value.begin(), Value.end(),
+                     [](char c) { return c != '&' && static_cast<uint8_t>(c) < 0x80; });
+}
+
+// An attribute text decoded into a short text; plain texts are copied without the conversions.
+template <std::size_t N>
+void AssignText(TShortText<N>& Text, const std::string& Value) {
+  if (!IsPlainText(Value)) {
+    Text.Assign(XmlUnescaped(Value));
+    return;
+  }
+  Text.Length = static_cast<uint8_t>(std::min(Value.size(), N));
+  Text.Chars.fill('\0');
+  Value.copy(Text.Chars.data(), Text.Length);
+}
+
+// What ScanFloat reads from Value. The numbers the writer writes without an exponent ("-12.5")
+// are converted directly: ScanFloat gives them the same correctly rounded value, far below its
+// limits, through copies of the text.
+double RealOf(const std::string& Value) {
+  const char* const end = Value.data() + Value.size();
+  const char* p = Value.data() + (!Value.empty() && Value[0] == '-' ? 1 : 0);
+  const auto digits = [&] {
+    const char* first = p;
+    while (p < end && *p >= '0' && *p <= '9') ++p;
+    return p > first;
   };
-  const auto real = [&](std::string_view Name) {
+  bool simple = Value.size() <= 24 && digits();
+  if (simple && p < end && *p == '.') {
+    ++p;
+    simple = digits();
+  }
+  double value = 0.0;
+  if (simple && p == end && std::from_chars(Value.data(), end, value).ptr == end) return value;
+  int32_t pos = 1;
+  return ScanFloat(Value, pos, true, kDecimalPointOrComma);
+}
+
+// The landmark that an element's fields describe; absent attributes read as the empty text.
+TLandMark LandMarkOf(const TLandMarkFields& a) {
+  const auto integer = [&](TField Field) {
     int32_t pos = 1;
-    return ScanFloat(a.Value(Name), pos, true, kDecimalPointOrComma);
+    return ScanInteger(a[Field], pos);
   };
-  const auto hex = [&](std::string_view Name) {
+  const auto real = [&](TField Field) { return RealOf(a[Field]); };
+  const auto hex = [&](TField Field) {
     int32_t pos = 1;
-    return static_cast<TColor>(ScanHex(a.Value(Name), pos));
+    return static_cast<TColor>(ScanHex(a[Field], pos));
   };
-  const auto boolean = [&](std::string_view Name) {
-    return AsciiLowered(a.Value(Name)).find("true") != std::string::npos;
+  const auto boolean = [&](TField Field) {
+    return AsciiLowered(a[Field]).find("true") != std::string::npos;
   };
   TLandMark lm;
-  lm.Latitude = real("lat");
-  lm.Longitude = real("long");
-  lm.Altitude = real("alti");
-  lm.ClassFlag = static_cast<uint8_t>(integer("class"));
-  lm.Tag = integer("usertag");
+  lm.Latitude = real(fLat);
+  lm.Longitude = real(fLong);
+  lm.Altitude = real(fAlti);
+  lm.ClassFlag = static_cast<uint8_t>(integer(fClass));
+  lm.Tag = integer(fUserTag);
   TSymbolProperties& s = lm.SymbolProps;
-  s.FGColor = hex("colorfg");
-  s.BGColor = hex("colorbg");
-  s.Size = integer("size");
-  s.Transparent = boolean("transp");
-  s.Direction = integer("dir");
-  s.Length = integer("leng");
-  s.Kind = ElementOf(a.Value("element"));
-  lm.Identifier = XmlUnescaped(a.Value("id"));
+  s.FGColor = hex(fColorFG);
+  s.BGColor = hex(fColorBG);
+  s.Size = integer(fSize);
+  s.Transparent = boolean(fTransp);
+  s.Direction = integer(fDir);
+  s.Length = integer(fLeng);
+  s.Kind = ElementOf(a[fElement]);
+  AssignText(lm.Identifier, a[fId]);
   int32_t pos = 1;
   bool failed = false;
-  lm.Time = ScanDateTime(a.Value("date"), pos, kDatePattern, 0, failed);
+  lm.Time = ScanDateTime(a[fDate], pos, kDatePattern, 0, failed);
   TLMTextProperties& c = lm.Caption;
-  c.Text = XmlUnescaped(a.Value("captext"));
-  c.Size = integer("capsize");
-  c.FontName = XmlUnescaped(a.Value("capfnm"));
-  c.FGColor = hex("capfgcol");
-  c.BGColor = hex("capbgcol");
-  c.Transparent = boolean("captransp");
-  c.Direction = integer("capdir");
-  c.dx = integer("capdx");
-  c.dy = integer("capdy");
-  c.HAlignment = static_cast<TAlignment>(static_cast<uint8_t>(integer("caphal")));
-  c.VAlignment = static_cast<TVerticalAlignment>(static_cast<uint8_t>(integer("capval")));
-  const std::string styles = a.Value("capfst");
+  AssignText(c.Text, a[fCapText]);
+  c.Size = integer(fCapSize);
+  c.FontName = IsPlainText(a[fCapFontName]) ? a[fCapFontName] : XmlUnescaped(a[fCapFontName]);
+  c.FGColor = hex(fCapFGColor);
+  c.BGColor = hex(fCapBGColor);
+  c.Transparent = boolean(fCapTransp);
+  c.Direction = integer(fCapDir);
+  c.dx = integer(fCapDx);
+  c.dy = integer(fCapDy);
+  c.HAlignment = static_cast<TAlignment>(static_cast<uint8_t>(integer(fCapHAlignment)));
+  c.VAlignment = static_cast<TVerticalAlignment>(static_cast<uint8_t>(integer(fCapVAlignment)));
+  const std::string& styles = a[fCapFontStyles];
   c.FontStyles = 0;
   for (size_t i = 0; i < 4 && i < styles.size(); ++i) {
     if (styles[i] == '1') c.FontStyles |= static_cast<uint8_t>(1u << i);
@@ -209,11 +337,17 @@ void WriteLandMarksToOpenXMLFile(const TLandMarkStore& Store, TTextFile& File,
   File.WriteLine({});
   File.WriteLine(XmlCommentLine(kComment));
   File.WriteLine(XmlBlockStartLine(kLandMarkRootTag, DataID));
-  std::string line;
+  std::string chunk;
+  chunk.reserve(kWriteChunk + kWriteChunk / 8);
+  std::string scratch;
   for (const TLandMark& lm : Store.Entries()) {
-    BuildLandMarkLine(line, lm);
-    File.WriteLine(line);
+    AppendLandMarkLine(chunk, lm, scratch);
+    if (chunk.size() >= kWriteChunk) {
+      File.Write(chunk);
+      chunk.clear();
+    }
   }
+  File.Write(chunk);
   File.WriteLine(XmlEndTag(kLandMarkRootTag));
 }
 
@@ -243,7 +377,7 @@ TLandMarkReadResult ReadLandMarksFromOpenXMLFile(TLandMarkStore& Store, TTextFil
   result.Status = lrOk;
   Store.ClearForReading();
   ++line;  // the line after the start line
-  TXmlAttributes attributes;
+  TLandMarkFields fields;
   std::string content;
   for (;;) {
     line += SkipToTag(File);
@@ -259,11 +393,11 @@ TLandMarkReadResult ReadLandMarksFromOpenXMLFile(TLandMarkStore& Store, TTextFil
       break;
     }
     if (tag != xtLandmark) continue;  // other known elements are skipped
-    attributes.Assign(text);
-    if (!attributes.AllPairsTaken()) Note(result, lrBadAttributes, tagLine);
-    Store.AppendReadLandMark(LandMarkOf(attributes));
+    if (!fields.Assign(text)) Note(result, lrBadAttributes, tagLine);
+    Store.AppendReadLandMark(LandMarkOf(fields));
     ++result.LandMarksRead;
   }
+  Store.FinishReading();
   return result;
 }
 

@@ -1,12 +1,24 @@
 #include "KVL_geomap_landmarks.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <new>
 #include <utility>
 
 #include "KVL_dstruct.h"
 #include "KVL_geomap_allocation.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
+
+#if defined(__linux__)
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePagesFrom = 2 * kHugePage;  // smaller blocks come from the heap
+#endif
 
 double SquaredDistance(const TLandMark& LandMark, double Lat, double Long) {
   const double dLat = LandMark.Latitude - Lat;
@@ -15,6 +27,30 @@ double SquaredDistance(const TLandMark& LandMark, double Lat, double Long) {
 }
 
 }  // namespace
+
+void* AllocateLandMarkMemory(std::size_t Bytes) {
+#if defined(__linux__)
+  if (Bytes >= kHugePagesFrom) {
+    const std::size_t rounded = (Bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, rounded);
+    if (memory == nullptr) throw std::bad_alloc();
+    // Advice only: where it is refused, the memory works with small pages.
+    madvise(memory, rounded, MADV_HUGEPAGE);
+    return memory;
+  }
+#endif
+  return ::operator new(Bytes);
+}
+
+void FreeLandMarkMemory(void* Memory, std::size_t Bytes) noexcept {
+#if defined(__linux__)
+  if (Bytes >= kHugePagesFrom) {
+    std::free(Memory);
+    return;
+  }
+#endif
+  ::operator delete(Memory, Bytes);
+}
 
 TLandMarkStore::TLandMarkStore() {
   AllocateOrFail(Name(), [this] { FLandMarks.reserve(kStorageBlock); });
@@ -66,9 +102,44 @@ void TLandMarkStore::Add(TLandMark&& LandMark) {
   Changed();
 }
 
-void TLandMarkStore::ClearForReading() { ResetStorage(); }
+void TLandMarkStore::ClearForReading() {
+  FLandMarks.clear();
+  FNumLandMarks = 0;
+  FCapacity = kStorageBlock;
+  ListChanged();
+}
 
 void TLandMarkStore::AppendReadLandMark(TLandMark&& LandMark) { Append(std::move(LandMark)); }
+
+void TLandMarkStore::FinishReading() {
+  const std::size_t needed = std::max<std::size_t>(FLandMarks.size(), kStorageBlock);
+  if (FLandMarks.capacity() <= 2 * needed) return;  // what doubling would have left anyway
+  try {
+    TList fitted;
+    fitted.reserve(needed);
+    std::move(FLandMarks.begin(), FLandMarks.end(), std::back_inserter(fitted));
+    FLandMarks.swap(fitted);
+  } catch (const std::bad_alloc&) {  // the list stays as it is, in the larger memory
+  }
+}
+
+const TLandMarkStore::TPositions& TLandMarkStore::Positions() const {
+  if (FPositionsValid) return FPositions;
+  const std::size_t n = FLandMarks.size();
+  AllocateOrFail(Name(), [&] {
+    FPositions.Latitude.resize(n);
+    FPositions.Longitude.resize(n);
+    FPositions.ClassFlag.resize(n);
+  });
+  for (std::size_t i = 0; i < n; ++i) {
+    const TLandMark& lm = FLandMarks[i];
+    FPositions.Latitude[i] = lm.Latitude;
+    FPositions.Longitude[i] = lm.Longitude;
+    FPositions.ClassFlag[i] = lm.ClassFlag;
+  }
+  FPositionsValid = true;
+  return FPositions;
+}
 
 void TLandMarkStore::Append(TLandMark&& LandMark) {
   const int32_t n = FNumLandMarks + 1;
@@ -79,6 +150,7 @@ void TLandMarkStore::Append(TLandMark&& LandMark) {
     }
     FLandMarks.push_back(std::move(LandMark));  // moves only once the room is there
   });
+  ListChanged();
   // Crossing into a new block sets the storage to the blocks that n needs; after removals this
   // can also be fewer blocks than before.
   if (n > kStorageBlock && n % kStorageBlock == 1) {
@@ -191,6 +263,7 @@ void TLandMarkStore::FillHoles(TBitFld& Marked) {
   }
   FLandMarks.erase(FLandMarks.begin() + a, FLandMarks.end());
   FNumLandMarks = a;
+  ListChanged();
 }
 
 int32_t TLandMarkStore::RemoveLandMark(double Lat, double Long, int32_t ClassFlag, double Radius) {
@@ -222,6 +295,7 @@ int32_t TLandMarkStore::RemoveLandMark(double Lat, double Long, int32_t ClassFla
     }
     FLandMarks.pop_back();
     --FNumLandMarks;
+    ListChanged();
     removed = 1;
   }
   if (FNumLandMarks == 0) ResetStorage();
@@ -235,6 +309,7 @@ void TLandMarkStore::RemoveLastLandMark() {
     if (Allowed(lmaRemove, FLandMarks.back())) {
       FLandMarks.pop_back();
       --FNumLandMarks;
+      ListChanged();
     }
   }
   if (FNumLandMarks == 0) ResetStorage();
@@ -264,11 +339,12 @@ int32_t TLandMarkStore::FindLandMark(double Lat, double Long, int32_t ClassFlag)
 void TLandMarkStore::ResetStorage() {
   FLandMarks.clear();
   FNumLandMarks = 0;
+  ListChanged();
   FCapacity = kStorageBlock;
   // Give back what a long list took; a list of one block keeps its memory.
   if (FLandMarks.capacity() > static_cast<std::size_t>(kStorageBlock)) {
     AllocateOrFail(Name(), [this] {
-      std::vector<TLandMark> block;
+      TList block;
       block.reserve(kStorageBlock);
       FLandMarks.swap(block);
     });

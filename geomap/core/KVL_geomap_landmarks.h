@@ -8,8 +8,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +22,28 @@
 #include "KVL_stringl.h"
 
 class TBitFld;
+
+// Memory for landmark lists. Large blocks are aligned to and advised for transparent huge pages
+// where the system has them (Linux): the first touch of a list of a million landmarks (240 MB)
+// then faults once per 2 MiB instead of once per 4 KiB page. Allocating raises std::bad_alloc.
+void* AllocateLandMarkMemory(std::size_t Bytes);
+void FreeLandMarkMemory(void* Memory, std::size_t Bytes) noexcept;
+
+template <typename T>
+struct TLandMarkAllocator {
+  using value_type = T;
+  TLandMarkAllocator() = default;
+  template <typename U>
+  TLandMarkAllocator(const TLandMarkAllocator<U>&) {}  // NOLINT: allocators convert implicitly
+  T* allocate(std::size_t Count) {
+    if (Count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocateLandMarkMemory(Count * sizeof(T)));
+  }
+  void deallocate(T* Memory, std::size_t Count) noexcept {
+    FreeLandMarkMemory(Memory, Count * sizeof(T));
+  }
+  friend bool operator==(const TLandMarkAllocator&, const TLandMarkAllocator&) { return true; }
+};
 
 class TLandMarkStore {
  public:
@@ -54,6 +78,19 @@ class TLandMarkStore {
   // Landmarks 1 ... NumLandMarks in list order (0-based here), for passes over the whole list.
   std::span<const TLandMark> Entries() const { return FLandMarks; }
 
+  // Latitude, longitude and class of entries 0 ... NumLandMarks - 1 in arrays of their own, for
+  // passes that read nothing else: a pass over a million whole entries reads 240 MB. Made on the
+  // first call after a change of the list and kept until the next one.
+  struct TPositions {
+    std::vector<double> Latitude;
+    std::vector<double> Longitude;
+    std::vector<uint8_t> ClassFlag;
+  };
+  const TPositions& Positions() const;
+  // Changes with every change of the list, so that a pass can tell whether a handler it called
+  // changed the list.
+  uint64_t ListVersion() const { return FListVersion; }
+
   // ---- additions: a copy of LandMarkDefault with the given fields replaced ----
   // Identifiers keep their first 15 characters, captions their first 80, in Windows-1252.
   // A failed growth of the storage raises EKVLGeoMapError "insufficient memory" and adds nothing.
@@ -76,11 +113,16 @@ class TLandMarkStore {
   // Neither asks OnLandMarkAction nor notifies OnChanged: a file's landmarks are not open to the
   // veto, and the caller repaints once when it is done.
 
-  // Empties the list and resets the storage to one block; HighLightLandMark is kept.
+  // Empties the list and resets the storage to one block; HighLightLandMark is kept. The memory
+  // behind the list stays for the landmarks read next, so that reading a file again neither
+  // moves entries nor touches fresh pages.
   void ClearForReading();
   // Appends a complete record unchanged as entry NumLandMarks + 1, with the growth and the error
   // of the additions.
   void AppendReadLandMark(TLandMark&& LandMark);
+  // Ends a read: gives back the memory that a longer list read before left and this one does
+  // not need.
+  void FinishReading();
 
   // ---- removals ----
   // On an empty list the four RemoveLandMark/RemoveAllLandMarks(class) forms do nothing at all;
@@ -142,6 +184,11 @@ class TLandMarkStore {
   void FillHoles(TBitFld& Marked);
   // The list emptied, the storage back to one block.
   void ResetStorage();
+  // To be called on every change of the entries.
+  void ListChanged() {
+    ++FListVersion;
+    FPositionsValid = false;
+  }
   void Changed() {
     if (OnChanged) OnChanged();
   }
@@ -151,7 +198,8 @@ class TLandMarkStore {
   // The storage the list is said to have, a multiple of kStorageBlock. The memory behind it
   // grows geometrically, so that long runs of additions stay linear.
   int32_t FCapacity = 0;
-  std::vector<TLandMark> FLandMarks;  // exactly entries 1 ... FNumLandMarks, stored 0-based
+  using TList = std::vector<TLandMark, TLandMarkAllocator<TLandMark>>;
+  TList FLandMarks;  // exactly entries 1 ... FNumLandMarks, stored 0-based
   TLandMark FDefaultLM = DefaultLandMark();
   std::array<bool, kClassCount> FLMClassVisible = AllClassesVisible();
   int32_t FLMRandSampleLimit = kDefaultRandomDisplayThreshold;
@@ -159,6 +207,9 @@ class TLandMarkStore {
   TColor FHighLMColFG = clBlue;
   TColor FHighLMColBG = clYellow;
   bool FHighLMTrans = false;
+  uint64_t FListVersion = 0;
+  mutable TPositions FPositions;
+  mutable bool FPositionsValid = false;
 
   static constexpr std::array<bool, kClassCount> AllClassesVisible() {
     std::array<bool, kClassCount> all{};

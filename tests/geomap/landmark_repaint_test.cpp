@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 #include <new>
 #include <string>
@@ -127,6 +128,29 @@ TEST(GeoMapLandMarks, HandlersThatChangeTheListWhileItIsDrawn) {
       EXPECT_TRUE(shown == s.Shown()) << "the screen does not show the changed list";
     }
   }
+}
+
+// Every event of the landmark pass names the pixel of the landmark it hands over, also after
+// the handler removed a landmark and so moved the last one into its place.
+TEST(GeoMapLandMarks, EventsNameTheirLandmarksPixelAfterTheHandlerMovedEntries) {
+  TLandMarkMap s;
+  s.Map.SetSuppressPaint(true);
+  for (const int32_t at : {10, 20, 30, 40}) s.AddAt(at, at);
+  s.Map.SetSuppressPaint(false);
+  bool removed = false;
+  std::vector<TPoint> points;
+  s.Map.OnDrawLandmark = [&](TGeoMap* Sender, bool&, TCanvas&, TPoint P, const TLandMark& lm) {
+    EXPECT_EQ(P.X, std::lround(lm.Longitude * 100)) << points.size();
+    EXPECT_EQ(P.Y, std::lround(-lm.Latitude * 100)) << points.size();
+    points.push_back(P);
+    if (removed) return;
+    removed = true;
+    EXPECT_EQ(Sender->RemoveLandMark(-0.2, 0.2, -1), 1);  // the one at (20, 20): (40, 40) moves
+  };
+  s.Map.Paint();
+  ASSERT_GE(points.size(), 3u);
+  EXPECT_EQ(points[1].X, 40);
+  EXPECT_EQ(points[2].X, 30);
 }
 
 // Memory that cannot be had while the picture is drawn (here: in a handler) leaves the control as

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KVL_geomap.h"
@@ -301,6 +302,66 @@ TEST_F(TThinning, OnlyTheLandmarksInViewCountForTheProbability) {
   s.Map.Paint();
   // p = 20000 / 24000 for every one of the 30000: mean 25000, standard deviation 65.
   EXPECT_NEAR(Events, 25000, 6 * 65);
+}
+
+// One draw of the shared generator per landmark, in list order, inside the view or not: the
+// landmarks drawn are those whose draw fell below 20000 over the 24000 in view.
+TEST_F(TThinning, OneDrawPerLandmarkInListOrder) {
+  Add(12000, 0.5);
+  Add(6000, 100.0);
+  Add(12000, 0.7);
+  std::vector<std::pair<double, double>> drawn;
+  s.Map.OnDrawLandmark = [&](TGeoMap*, bool& Handled, TCanvas&, TPoint, const TLandMark& lm) {
+    drawn.emplace_back(lm.Latitude, lm.Longitude);
+    Handled = true;
+  };
+  SetRandomSeed(4711);
+  s.Map.Paint();
+  const uint32_t after = RandomSeed();
+  SetRandomSeed(4711);
+  std::vector<std::pair<double, double>> expected;
+  for (int32_t i = 1; i <= s.Map.NumLandMarks(); ++i) {
+    const TLandMark& lm = s.Map.LandMark(i);
+    if (RandomUniform() < 20000.0 / 24000.0) expected.emplace_back(lm.Latitude, lm.Longitude);
+  }
+  EXPECT_EQ(RandomSeed(), after);
+  EXPECT_EQ(drawn, expected);
+  // Without a handler the pass takes the same draws and draws the same picture as with one that
+  // leaves the drawing to the control.
+  s.Map.OnDrawLandmark = [](TGeoMap*, bool&, TCanvas&, TPoint, const TLandMark&) {};
+  SetRandomSeed(4711);
+  s.Map.Paint();
+  const QImage withHandler = s.Map.FrontBuffer().Image().copy();
+  s.Map.OnDrawLandmark = nullptr;
+  SetRandomSeed(4711);
+  s.Map.Paint();
+  EXPECT_EQ(RandomSeed(), after);
+  EXPECT_TRUE(s.Map.FrontBuffer().Image() == withHandler);
+}
+
+// Thinned landmarks on cells of their own: the pass without a handler draws the picture that the
+// pass with a handler that leaves the drawing to the control draws from the same draws, and other
+// draws give another picture.
+TEST(Render, ThinningWithoutAHandlerDrawsWhatThePassWithOneDraws) {
+  TSmallMap s{500, 400};
+  s.Map.resize(500, 400);
+  s.Map.SetSuppressPaint(true);
+  for (int32_t x = 4; x < 480; x += 8) {
+    for (int32_t y = 4; y < 320; y += 8) s.Map.AddLandMark(-y / 100.0, x / 100.0, 0.0);
+  }
+  s.Map.SetLMRandomDisplayThreshold(s.Map.NumLandMarks() / 2);
+  ASSERT_EQ(s.Map.LMRandomDisplayThreshold(), s.Map.NumLandMarks() / 2);
+  s.Map.SetSuppressPaint(false);
+  const auto picture = [&](uint32_t Seed, bool Handler) {
+    s.Map.OnDrawLandmark = nullptr;
+    if (Handler) s.Map.OnDrawLandmark = [](TGeoMap*, bool&, TCanvas&, TPoint, const TLandMark&) {};
+    SetRandomSeed(Seed);
+    s.Map.Paint();
+    return std::make_pair(s.Map.FrontBuffer().Image().copy(), RandomSeed());
+  };
+  const auto withHandler = picture(4711, true);
+  EXPECT_TRUE(picture(4711, false) == withHandler);
+  EXPECT_FALSE(picture(4712, false).first == withHandler.first);
 }
 
 TEST_F(TThinning, FifteenThousandAreNeverThinned) {

@@ -159,6 +159,25 @@ TEST(LandMarkFiles, WriteReadWriteGivesTheSameLandmarksAndBytes) {
   }
 }
 
+TEST(LandMarkFiles, AListWritesTheLineEachLandmarkWritesAlone) {
+  // Enough landmarks for the lines to pass through several write buffers.
+  const std::vector<TLandMark> list = Varied(700);
+  std::string lines;
+  for (const TLandMark& lm : list) {
+    TLandMarkStore one;
+    Fill(one, {lm});
+    const std::string alone = Written(one, false, "l");
+    const size_t start = alone.find("<landmark");
+    lines += alone.substr(start, alone.find("</gmlandmarks>") - start);
+  }
+  TLandMarkStore store;
+  Fill(store, list);
+  const std::string all = Written(store, false, "l");
+  EXPECT_GT(all.size(), 4u * 64 * 1024);
+  const size_t start = all.find("<landmark");
+  EXPECT_EQ(all.substr(start, all.find("</gmlandmarks>") - start), lines);
+}
+
 TEST(LandMarkFiles, TextsRoundTripAndStayInsideTheirQuotes) {
   const std::vector<std::string> texts = {"He said \"hi\"", "R&D <b>", "&amp; &lt; &#65;",
                                           "ÄÖÜ äöü ß €", "\x01 \t \n", "&", "\"", ">/>"};
@@ -392,6 +411,25 @@ TEST(LandMarkFiles, GrowsTheStorageByBlocksWhileReading) {
   EXPECT_EQ(Read(store, Block("g", {}), "g").Status, lrOk);
   EXPECT_EQ(store.NumLandMarks(), 0);
   EXPECT_EQ(store.Capacity(), 1000);
+}
+
+// Reads into one store: long (more than 4 MiB of entries), short, long again; each read gives
+// exactly the landmarks of its block, whatever memory the read before left.
+TEST(LandMarkFiles, LongAndShortListsReadOneAfterTheOther) {
+  const auto lines = [](int Count) {
+    std::vector<std::string> list;
+    for (int i = 0; i < Count; ++i) {
+      list.push_back("<landmark lat=\"" + std::to_string(i) + "\"/>");
+    }
+    return list;
+  };
+  TLandMarkStore store;
+  for (const int count : {20000, 3, 20000, 0, 1001}) {
+    ASSERT_EQ(Read(store, Block("r", lines(count)), "r").Status, lrOk) << count;
+    ASSERT_EQ(store.NumLandMarks(), count);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(store.Entries()[i].Latitude, i) << count;
+    EXPECT_EQ(store.Capacity(), count <= 1000 ? 1000 : (count + 999) / 1000 * 1000) << count;
+  }
 }
 
 class LandMarkFilesOnDisk : public ::testing::Test {
