@@ -245,11 +245,12 @@ TLandMarkFiller::TLandMarkFiller(TLandMarkStore& Store)
 TLandMarkFiller::~TLandMarkFiller() {
   if (FCommitted) return;
   FStore.ClearForReading();
-  // The kept list fitted before the read took the store's memory back, so this does not fail
-  // for want of memory; were it to, the store would stay empty rather than half filled.
+  // The store keeps its memory across the read, so the kept list fits again; were it not to, the
+  // store would stay empty rather than half filled.
   try {
     for (TLandMark& m : FKept) FStore.AppendReadLandMark(std::move(m));
   } catch (...) {
     FStore.ClearForReading();
   }
+  FStore.FinishReading();
 }

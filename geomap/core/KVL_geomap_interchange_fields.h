@@ -57,7 +57,10 @@ class TLandMarkFiller {
   void Add(TLandMark&& LandMark) { FStore.AppendReadLandMark(std::move(LandMark)); }
   // Drops the landmarks added so far.
   void Clear() { FStore.ClearForReading(); }
-  void Commit() { FCommitted = true; }
+  void Commit() {
+    FCommitted = true;
+    FStore.FinishReading();
+  }
 
  private:
   TLandMarkStore& FStore;
