@@ -49,7 +49,7 @@ void FreeLandMarkMemory(void* Memory, std::size_t Bytes) noexcept {
     return;
   }
 #endif
-  ::operator delete(Memory, Bytes);
+  ::operator delete(Memory);
 }
 
 TLandMarkStore::TLandMarkStore() {
