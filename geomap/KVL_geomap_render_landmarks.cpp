@@ -68,8 +68,9 @@ double TMapRenderer::LandMarkSamplingProbability(TImageSize Control) const {
   const TLandMarkStore::TPositions& at = FLandMarks.Positions();
   int64_t inView = 0;
   for (size_t i = 0; i < at.ClassFlag.size(); ++i) {
-    inView += FLandMarks.ClassVisible(at.ClassFlag[i]) &
-              Inside(edges, at.Latitude[i], at.Longitude[i]);
+    // Both tests taken, without a branch to mispredict.
+    inView += int{FLandMarks.ClassVisible(at.ClassFlag[i])} &
+              int{Inside(edges, at.Latitude[i], at.Longitude[i])};
   }
   return threshold < inView ? double(threshold) / double(inView) : 1.0;
 }

@@ -38,7 +38,6 @@ constexpr double kBarbAngle = 20.0 * kPi / 180.0;  // barbs either side of the s
 
 struct TPoint64 {
   int64_t X = 0, Y = 0;
-  friend bool operator==(const TPoint64&, const TPoint64&) = default;
 };
 
 // The canvas takes 32-bit coordinates; a symbol's geometry reaches it cut to the square
@@ -207,7 +206,6 @@ struct TShape {
   bool Transparent = false;
   int64_t S = 0;
   TPoint64 P[3];  // triangle: p1 ... p3; arrows: far end of the shaft, barb ends b1, b2
-  friend bool operator==(const TShape&, const TShape&) = default;
 };
 
 TShape ShapeOf(TPoint At, const TSymbolProperties& Symbol) {
