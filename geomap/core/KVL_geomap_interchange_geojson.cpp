@@ -230,6 +230,7 @@ class TInputBytes {
 class TJsonBuilder {
  public:
   bool Busy() const { return !FStack.empty(); }
+  std::size_t Depth() const { return FStack.size(); }
   void Key(std::string&& Key) { FKey = std::move(Key); }
   // A scalar within the value.
   void Add(json&& Value) { Slot() = std::move(Value); }
@@ -308,6 +309,10 @@ class TGeoJsonHandler {
 
   // What the document says: the features read, or the first fault.
   TInterchangeResult Result(const TInterchangeInput& Input) {
+    if (FTooDeep) {
+      return InterchangeFailure(
+          0, "not valid GeoJSON: nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    }
     if (FParseError) {
       if (FParseErrorId == kNumberOutOfRange) {
         return InterchangeFailure(0, "not valid JSON: " + FParseErrorText);
@@ -340,6 +345,8 @@ class TGeoJsonHandler {
 
  private:
   static constexpr int kNumberOutOfRange = 406;
+  // Far beyond GeoJSON's own nesting (a MultiPolygon's coordinates are four arrays deep).
+  static constexpr std::size_t kMaxNesting = 128;
 
   bool Scalar(json&& Value) {
     if (FBuilder.Busy()) {
@@ -351,6 +358,11 @@ class TGeoJsonHandler {
   }
 
   bool Open(json&& Container) {
+    // Each open level holds a value: a file of nothing but "[" would otherwise take gigabytes.
+    if (FBuilder.Depth() >= kMaxNesting) {
+      FTooDeep = true;
+      return false;
+    }
     if (!FBuilder.Busy() && FDepth == 0) {
       FDepth = 1;
       FRootIsObject = Container.is_object();
@@ -406,6 +418,7 @@ class TGeoJsonHandler {
   int32_t FSkipped = 0;
   std::size_t FIndex = 0;
   std::optional<uint64_t> FParseError;
+  bool FTooDeep = false;
   int FParseErrorId = 0;
   std::string FParseErrorText;
 };
