@@ -173,8 +173,9 @@ const TTextRun& TCanvasCaches::TState::RunOf(uint32_t Slot, std::string_view Tex
 const TGlyphMask& TCanvasCaches::TState::MaskOf(const TGlyphKey& Key) {
   if (const TGlyphMask* found = Glyphs.Find(Key)) return *found;
   const TFontSlot& font = Fonts[Key.Font];
-  const int32_t origin = 2 * kMaxGlyphPixels;
-  const int32_t side = 2 * origin;
+  // Room for the reach below at the largest font the masks take, on every side of the origin.
+  const int32_t origin = 2 * kMaxGlyphPixels + 4;
+  const int32_t side = 2 * origin + 1;
   if (GlyphScratch.isNull()) GlyphScratch = QImage(side, side, QImage::Format_RGB888);
   const int32_t reach = 2 * std::max(font.Font.pixelSize(), 1) + 4;
   const QRect area(origin - reach, origin - reach, 2 * reach + 1, 2 * reach + 1);

@@ -719,6 +719,26 @@ TEST(LandMarkPainter, TurnedCaptionsAtEveryDegree) {
   EXPECT_EQ(differing, 0) << "of " << pixels << ", largest channel difference " << largest;
 }
 
+// Fonts at the largest size the glyph masks take (the glyph's reach is then the scratch area's
+// whole side): the same pixels as the canvas, and under ASan no read outside the scratch.
+TEST(LandMarkPainter, CaptionsAtTheLargestKeptFontSize) {
+  TLandMarkPainter painter;
+  for (const int32_t size : {44, 46, 47, 48, 49}) {
+    for (const int32_t direction : {0, 45, 200}) {
+      SCOPED_TRACE(testing::Message() << size << " pt, " << direction << " degrees");
+      TBitmap reference(400, 400, pf15bit), cached(400, 400, pf15bit);
+      Texture(reference);
+      Texture(cached);
+      TLMTextProperties caption = Caption("Wg@", taCenter, vaCenter, direction, true);
+      caption.FontName = "DejaVu Sans";
+      caption.Size = size;
+      DrawLandMarkCaption(reference.Canvas(), {200, 200}, caption);
+      painter.DrawCaption(cached.Canvas(), {200, 200}, caption);
+      EXPECT_TRUE(reference.Image() == cached.Image());
+    }
+  }
+}
+
 // A budget far below what the captions and their colours need: what is kept stays within it,
 // and captions drawn after older ones were given up still have the canvas's pixels.
 TEST(LandMarkPainter, KeepsWithinItsBudget) {
