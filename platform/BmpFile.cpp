@@ -5,7 +5,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
-#include <QList>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -131,7 +131,8 @@ QImage DecodeLargeRows(const QByteArray& Bytes) {
     return {};
   }
   const int32_t height = std::abs(signedHeight);  // negative: the first row is the top one
-  QList<QRgb> palette;
+  std::array<QRgb, 256> palette{};  // indices beyond the file's colours are black
+  palette.fill(qRgb(0, 0, 0));
   if (bits == 8) {
     const uint32_t used = U32At(Bytes, kInfo + 32);
     const qsizetype entries = used == 0 || used > 256 ? 256 : used;
@@ -139,9 +140,8 @@ QImage DecodeLargeRows(const QByteArray& Bytes) {
     if (at + 4 * entries > Bytes.size()) return {};
     for (qsizetype k = 0; k < entries; ++k) {
       const auto* bgr = reinterpret_cast<const uchar*>(Bytes.constData() + at + 4 * k);
-      palette.append(qRgb(bgr[2], bgr[1], bgr[0]));
+      palette[static_cast<size_t>(k)] = qRgb(bgr[2], bgr[1], bgr[0]);
     }
-    palette.resize(256, qRgb(0, 0, 0));
   }
   QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) throw std::bad_alloc();
@@ -230,7 +230,9 @@ QImage ReadBmpFile(const std::string& FileName, int& BitsPerPixel) {
                  static_cast<uchar>(bytes[kBitCountOffset + 1]) << 8;
   const QSize size = DeclaredSize(bytes, FileName);
   const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;  // 0: none
-  if (limit > 0 && qint64(size.width()) * size.height() * 4 > limit) {
+  // What Qt's reader would allocate: a byte a pixel for palette pictures, four for the others.
+  const qint64 bytesPerPixel = BitsPerPixel <= 8 ? 1 : 4;
+  if (limit > 0 && qint64(size.width()) * size.height() * bytesPerPixel > limit) {
     QImage large = DecodeLargeRows(bytes);
     if (large.isNull()) Invalid(FileName);
     return large;

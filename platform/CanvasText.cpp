@@ -261,12 +261,13 @@ bool TCanvasCaches::MeasureText(TCanvas& Canvas, std::string_view Text, int32_t&
 
 void TCanvasCaches::DrawText(TCanvas& Canvas, int32_t X, int32_t Y, std::string_view Text) {
   TState& s = *FState;
-  auto& canvas = static_cast<TQtCanvas&>(Canvas);  // MeasureText said it is one
   const TTextRun* run = s.Current;
+  s.Current = nullptr;  // one drawing for each measurement
   if (run == nullptr) {
-    canvas.TextOut(X, Y, std::string(Text));
+    Canvas.TextOut(X, Y, std::string(Text));
     return;
   }
+  auto& canvas = static_cast<TQtCanvas&>(Canvas);  // MeasureText said it is one
   const auto angle = static_cast<int32_t>(canvas.FontAngle());
   if (canvas.BrushStyle() == bsSolid) {
     const int32_t height = s.Fonts[s.LastSlot].Height;

@@ -36,7 +36,6 @@ class TLruCache {
   TValue& Insert(TKey Key, TValue Value, size_t Bytes) {
     const size_t cost = Bytes + kEntryOverhead + KeyBytes(Key);
     if (cost > FBudget) {
-      ++FGeneration;
       FOverflow = std::move(Value);
       return FOverflow;
     }
@@ -63,12 +62,9 @@ class TLruCache {
   size_t Budget() const { return FBudget; }
   size_t Bytes() const { return FBytes; }
   size_t Count() const { return FIndex.size(); }
-  // Changes whenever a value handed out earlier may have gone, so that a caller may hold on to
-  // values while it stays the same.
-  uint64_t Generation() const { return FGeneration; }
   void Clear() {
-    ++FGeneration;
     FIndex.clear();
+    FOverflow = TValue();
     FFirst = FLast = nullptr;
     FBytes = 0;
   }
@@ -105,7 +101,6 @@ class TLruCache {
   // Gives up the least recently used entries until at most Limit bytes are kept.
   void Trim(size_t Limit) {
     while (FBytes > Limit && FLast != nullptr) {
-      ++FGeneration;
       TNode& last = *FLast;
       FBytes -= last.Cost;
       Unlink(last);
@@ -115,7 +110,6 @@ class TLruCache {
 
   size_t FBudget;
   size_t FBytes = 0;
-  uint64_t FGeneration = 0;
   std::unordered_map<TKey, TNode, THash, std::equal_to<>> FIndex;
   TNode* FFirst = nullptr;  // most recently used
   TNode* FLast = nullptr;

@@ -150,7 +150,20 @@ void TLandMarkStore::Append(TLandMark&& LandMark) {
     }
     FLandMarks.push_back(std::move(LandMark));  // moves only once the room is there
   });
+  // The compact arrays follow an addition, so that landmarks added one at a time between
+  // pictures do not make each picture read the whole list again.
+  const bool positionsFollow = FPositionsValid;
   ListChanged();
+  if (positionsFollow) {
+    try {
+      const TLandMark& added = FLandMarks.back();
+      FPositions.Latitude.push_back(added.Latitude);
+      FPositions.Longitude.push_back(added.Longitude);
+      FPositions.ClassFlag.push_back(added.ClassFlag);
+      FPositionsValid = true;
+    } catch (const std::bad_alloc&) {  // made again in full when next asked for
+    }
+  }
   // Crossing into a new block sets the storage to the blocks that n needs; after removals this
   // can also be fewer blocks than before.
   if (n > kStorageBlock && n % kStorageBlock == 1) {

@@ -443,4 +443,56 @@ TEST(LandMarkStore, LandMarkIndexOutsideTheListIsAnError) {
   EXPECT_EQ(w.Store.LandMark(5).Latitude, 5.0);
 }
 
+// The compact position arrays that drawing passes read follow every way the list changes.
+TEST(LandMarkStore, PositionsFollowEveryChangeOfTheList) {
+  TLandMarkStore store;
+  const auto same = [&store] {
+    const TLandMarkStore::TPositions& at = store.Positions();
+    const auto entries = store.Entries();
+    if (at.Latitude.size() != entries.size() || at.Longitude.size() != entries.size() ||
+        at.ClassFlag.size() != entries.size()) {
+      return false;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (at.Latitude[i] != entries[i].Latitude || at.Longitude[i] != entries[i].Longitude ||
+          at.ClassFlag[i] != entries[i].ClassFlag) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const auto fill = [&store] {
+    for (int i = 0; i < 40; ++i) {
+      store.AddLandMark(10.0 + i, 20.0 - i, 0.0, lmCircle, static_cast<uint8_t>(i % 3), "", 0.0, 0,
+                        clBlack, clWhite, 5, false, 0, 0);
+    }
+  };
+  const struct {
+    const char* Change;
+    std::function<void()> Apply;
+  } changes[] = {
+      {"additions one at a time", [&] { store.AddLandMark(-5.0, 7.0, 0.0); }},
+      {"nearest removal", [&] { store.RemoveLandMark(12.0, 18.0, -1); }},
+      {"radius removal", [&] { store.RemoveLandMark(20.0, 10.0, -1, 3.5); }},
+      {"rectangle removal", [&] { store.RemoveLandMark(TRectDouble{-100.0, 100.0, 100.0, -100.0}, 0); }},
+      {"last removal", [&] { store.RemoveLastLandMark(); }},
+      {"class removal", [&] { store.RemoveAllLandMarks(uint8_t{1}); }},
+      {"a read", [&] {
+         store.ClearForReading();
+         store.AppendReadLandMark(TLandMark(store.LandMarkDefault()));
+         store.FinishReading();
+       }},
+      {"emptying", [&] { store.RemoveAllLandMarks(); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.Change);
+    fill();
+    ASSERT_TRUE(same());  // the arrays are made, then the change
+    const uint64_t version = store.ListVersion();
+    c.Apply();
+    EXPECT_NE(store.ListVersion(), version);
+    EXPECT_TRUE(same());
+  }
+}
+
 }  // namespace

@@ -155,11 +155,11 @@ TEST_F(BitmapFile, PicturesBeyondQtsAllocationLimitGiveQtsPixels) {
     SCOPED_TRACE(testing::Message() << c.Bits << " bits, " << c.Palette << " colours, "
                                     << (c.TopDown ? "top-down" : "bottom-up"));
     const std::string file = Path("sheet.bmp");
-    Write(file, PatternBmp(701, 500, c.Bits, c.Palette, c.TopDown));
+    Write(file, PatternBmp(1201, 900, c.Bits, c.Palette, c.TopDown));
     int bits = 0;
     const QImage byQt = ReadBmpFile(file, bits).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(byQt.isNull());
-    QImageReader::setAllocationLimit(1);  // megabytes: the picture needs 1.4
+    QImageReader::setAllocationLimit(1);  // megabytes: an 8-bit picture needs 1.03 as Qt holds it
     int largeBits = 0;
     QImage large;
     EXPECT_NO_THROW(large = ReadBmpFile(file, largeBits));
