@@ -474,7 +474,8 @@ TEST(LandMarkStore, PositionsFollowEveryChangeOfTheList) {
       {"additions one at a time", [&] { store.AddLandMark(-5.0, 7.0, 0.0); }},
       {"nearest removal", [&] { store.RemoveLandMark(12.0, 18.0, -1); }},
       {"radius removal", [&] { store.RemoveLandMark(20.0, 10.0, -1, 3.5); }},
-      {"rectangle removal", [&] { store.RemoveLandMark(TRectDouble{-100.0, 100.0, 100.0, -100.0}, 0); }},
+      {"rectangle removal",
+       [&] { store.RemoveLandMark(TRectDouble{-100.0, 100.0, 100.0, -100.0}, 0); }},
       {"last removal", [&] { store.RemoveLastLandMark(); }},
       {"class removal", [&] { store.RemoveAllLandMarks(uint8_t{1}); }},
       {"a read", [&] {
