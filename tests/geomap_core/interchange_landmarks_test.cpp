@@ -127,7 +127,7 @@ TEST(LandMarkInterchangeTest, WritersKeepTheirBytesAndReadersTakeAnyBlocks) {
     TInterchangeOutput out(stream);
     ASSERT_TRUE(f.writeStream(store, out));
     out.Flush();
-    EXPECT_EQ(stream.Size(), static_cast<int64_t>(text.size())) << f.name;
+    EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), text) << f.name;
     std::string empty;
     ASSERT_TRUE(f.write(TLandMarkStore(), empty));
     EXPECT_EQ(empty, f.empty) << f.name;
